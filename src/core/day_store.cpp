@@ -1,0 +1,127 @@
+#include "core/day_store.h"
+
+#include "core/day_file.h"
+#include "core/file_io.h"
+#include "core/operator.h"
+#include "core/workstation.h"
+
+namespace trelvo {
+namespace {
+
+constexpr ScheduleKind kDayKinds[] = {ScheduleKind::kPbr, ScheduleKind::kPpbr};
+
+// Puts the remembered dates back into the date controls and the date cells.
+void RestoreRememberedDates(Workstation& ws) {
+  ws.store.loading_guard = true;
+  for (ScheduleKind kind : kDayKinds) {
+    ws.DateControl(kind) = ws.RememberedDate(kind);
+    ws.Day(kind).SetDateText(ws.RememberedDate(kind));
+  }
+  ws.store.loading_guard = false;
+}
+
+// The dates now shown become the dates whose data the schedules hold.
+void RememberShownDates(Workstation& ws) {
+  for (ScheduleKind kind : kDayKinds) ws.RememberedDate(kind) = ws.DateControl(kind);
+}
+
+}  // namespace
+
+std::string DayFilePath(Workstation& ws, const std::string& date_text, ScheduleKind kind) {
+  return DayFileName(ws.options.day_dir, date_text, kind);
+}
+
+void SaveDay(Workstation& ws, ScheduleKind kind) {
+  const std::string& date = ws.RememberedDate(kind);
+  WriteDayFile(DayFilePath(ws, date, kind), ws.Day(kind), date);
+}
+
+void ClearDay(Workstation& ws, ScheduleKind kind) {
+  ws.Day(kind).ClearValues();
+  ws.Changed();
+}
+
+ScheduleKind RoutedKind(const Workstation& ws) {
+  if ((ws.flags.gateway_running || ws.store.import_in_progress) && ws.store.import_target)
+    return *ws.store.import_target;
+  return ws.active_page == Page::kPbr ? ScheduleKind::kPbr : ScheduleKind::kPpbr;
+}
+
+void CommitDateText(Workstation& ws, ScheduleKind control_kind) {
+  if (ws.store.loading_guard) return;
+  ws.Day(RoutedKind(ws)).SetDateText(ws.DateControl(control_kind));
+  ws.store.date_control_shown[DayIndex(control_kind)] = false;
+  ws.SetSaveEnabled(true);
+  ws.Changed();
+}
+
+void ChangeDayDate(Workstation& ws, ScheduleKind control_kind) {
+  if (ws.store.loading_guard) return;
+  CommitDateText(ws, control_kind);
+  SwitchDay(ws, ws.DateControl(RoutedKind(ws)));
+  RememberShownDates(ws);
+  ws.Changed();
+}
+
+void SetDateControlText(Workstation& ws, ScheduleKind kind, const std::string& date_text) {
+  if (ws.DateControl(kind) == date_text) return;
+  ws.DateControl(kind) = date_text;
+  ChangeDayDate(ws, kind);
+}
+
+bool SwitchDay(Workstation& ws, const std::string& new_date_text) {
+  const ScheduleKind kind = RoutedKind(ws);
+  const std::string old_date = ws.RememberedDate(kind);
+  bool save = true;
+  if (!ws.options.auto_save && ws.save_enabled() && ws.store.day_edited) {
+    const DialogButton answer =
+        ws.op().ShowDialogMessage("Сохранить изменения за " + old_date + " ?", DialogType::kWarning,
+                                  DialogButtons::kYesNoCancel);
+    if (answer == DialogButton::kCancel) {
+      RestoreRememberedDates(ws);
+      ws.Changed();
+      return false;
+    }
+    save = answer == DialogButton::kYes;
+    ws.store.day_edited = false;
+  }
+  if (save) {
+    try {
+      SaveDay(ws, kind);
+    } catch (...) {
+      // Nothing has changed yet: show the day that is still held, under its own date.
+      RestoreRememberedDates(ws);
+      ws.Changed();
+      throw;
+    }
+    ws.settings().WriteText("CurrentDate", kind == ScheduleKind::kPbr ? "date1" : "date2",
+                            old_date);
+  }
+  ClearDay(ws, kind);
+  if (ws.store.import_in_progress) return true;
+  const std::string path = DayFilePath(ws, new_date_text, kind);
+  if (FileExists(path)) {
+    try {
+      ReadDayFile(path, ws.Day(kind), ws.decimal_separator);
+    } catch (...) {
+      // The old day is saved and cleared: what was read belongs to the new date,
+      // so a later save must not write it into the old day's file.
+      RememberShownDates(ws);
+      ws.Changed();
+      throw;
+    }
+  }
+  ws.Changed();
+  return true;
+}
+
+void BringImportTargetToDay(Workstation& ws, ScheduleKind kind, const std::string& date_text) {
+  ws.store.import_target = kind;
+  if (ws.DateControl(kind) == date_text) {
+    ClearDay(ws, kind);
+  } else {
+    SetDateControlText(ws, kind, date_text);
+  }
+}
+
+}  // namespace trelvo

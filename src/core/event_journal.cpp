@@ -1,0 +1,65 @@
+#include "core/event_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/clock.h"
+#include "core/codepage.h"
+#include "core/operator.h"
+#include "core/text_forms.h"
+
+namespace trelvo {
+
+EventJournal::EventJournal(std::string log_path, Clock& clock, Operator& op)
+    : log_path_(std::move(log_path)), clock_(clock), op_(op) {}
+
+void EventJournal::WriteJournal(std::string_view text) {
+  AppendToLog(text);
+  if (text.empty() || text.front() != ' ') SetStatusText(text);
+  TrimPane(JournalPane::kMemIn);
+  TrimPane(JournalPane::kMemOut);
+}
+
+void EventJournal::AppendToLog(std::string_view text) {
+  std::string line = FormatLogStamp(clock_.Now()) + Utf8ToCp1251(text);
+  // A text too long for one log line is cut so that the line with CR LF is 2048 bytes.
+  if (line.size() > kMaxLogLine - 2) line.resize(kMaxLogLine - 2);
+  line += "\r\n";
+  // O_APPEND makes each line one write at the end, even with several writers.
+  const int fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;  // the line is lost, as the journal promises no more than that
+  const ssize_t written = ::write(fd, line.data(), line.size());
+  (void)written;  // a failed write is not reported either
+  ::close(fd);
+}
+
+void EventJournal::AddPaneLine(JournalPane pane, std::string_view text) {
+  panes_[static_cast<int>(pane)].push_back("[" + FormatTime(clock_.Now()) + "] " +
+                                           std::string(text));
+  NotifyPane(pane);
+}
+
+void EventJournal::ClearPane(JournalPane pane) {
+  panes_[static_cast<int>(pane)].clear();
+  NotifyPane(pane);
+}
+
+void EventJournal::SetStatusText(std::string_view text) {
+  status_text_.assign(text);
+  op_.SetStatusText(status_text_);
+}
+
+void EventJournal::TrimPane(JournalPane pane) {
+  auto& lines = panes_[static_cast<int>(pane)];
+  if (lines.size() <= kPaneLimit) return;
+  lines.clear();
+  lines.push_back("[" + FormatTime(clock_.Now()) +
+                  "] Предыдущие записи удалены. Данные в log-файле.");
+  NotifyPane(pane);
+}
+
+void EventJournal::NotifyPane(JournalPane pane) {
+  if (pane_listener_) pane_listener_(pane);
+}
+
+}  // namespace trelvo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trelvo {
+
+// Whole-file reads and atomic replacement. Failures throw FileError with a
+// Russian message that names the file and the system's reason.
+
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+// Writes a temporary file in the same directory, flushes it to disk and renames
+// it over the target, so the old file stays whole if anything fails.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Creates the directory and its missing parents; false on failure.
+bool MakeDirectories(const std::string& path);
+// The directory part of a path with its trailing "/", or "" for a bare name.
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace trelvo

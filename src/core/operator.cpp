@@ -1,0 +1,11 @@
+#include "core/operator.h"
+
+#include "core/errors.h"
+
+namespace trelvo {
+
+void ReportStoppingError(Operator& op, const std::string& message) {
+  op.ShowError(ErrorBoxText(message));
+}
+
+}  // namespace trelvo

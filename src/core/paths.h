@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace trelvo {
+
+// The files of one installation, all derived from one base path: the
+// executable's path without its extension, or that of the --ini file.
+struct InstallationPaths {
+  std::string executable;  // the running program, for the autostart entry
+  std::string base;
+  std::string settings;      // base + ".ini"
+  std::string log;           // base + ".log"
+  std::string history;       // base + ".all"
+  std::string oik_store;     // base + ".oik.sqlite"
+  std::string default_data;  // directory of base + "Data/"
+
+  static InstallationPaths FromExecutable(const std::string& executable);
+  static InstallationPaths FromSettingsFile(const std::string& executable,
+                                            const std::string& ini_path);
+};
+
+// The absolute path of the running executable (/proc/self/exe).
+std::string CurrentExecutablePath();
+// The path without its last extension ("/a/b.c/prog.ini" -> "/a/b.c/prog").
+std::string WithoutExtension(const std::string& path);
+
+}  // namespace trelvo
