@@ -1,0 +1,95 @@
+#include "core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/errors.h"
+#include "support/sandbox.h"
+
+namespace trelvo {
+namespace {
+
+using testing::Sandbox;
+
+TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
+  Sandbox box;
+  IniFile ini(box.WriteCp1251("t.ini",
+                              "; comment\n"
+                              "[Server]\n"
+                              "  Name  =  oik-1  \n"
+                              "Quoted=\"  spaced  \"\n"
+                              "Single='x'\n"
+                              "Half=\"x\n"
+                              "stray line\n"
+                              "[Имена]\n"
+                              "Ряд=Первый\n"
+                              "[server]\n"
+                              "Name=second section is never read\n"));
+  EXPECT_EQ(ini.ReadString("SERVER", "name", "-"), "oik-1");
+  EXPECT_EQ(ini.ReadString("Server", "Quoted", "-"), "  spaced  ");
+  EXPECT_EQ(ini.ReadString("Server", "Single", "-"), "x");
+  EXPECT_EQ(ini.ReadString("Server", "Half", "-"), "\"x");
+  EXPECT_EQ(ini.ReadString("имена", "РЯД", "-"), "Первый");
+  EXPECT_EQ(ini.ReadString("Server", "Missing", "def"), "def");
+  EXPECT_EQ(ini.ReadString("Nope", "Name", "def"), "def");
+  EXPECT_EQ(IniFile(box.Path("absent.ini")).ReadString("Server", "Name", "def"), "def");
+}
+
+TEST(IniFile, WriteChangesOnlyItsOwnLine) {
+  Sandbox box;
+  IniFile ini(box.WriteCp1251("t.ini",
+                              "; keep me\n"
+                              "[SERVER]\n"
+                              "NAME=old\n"
+                              "stray line\n"
+                              "Log=user\n"
+                              "\n"
+                              "[Other]\n"
+                              "a=1\n"));
+  ini.WriteString("server", "name", "new");
+  ini.WriteString("Server", "Pas", "611");
+  ini.WriteString("Новая", "Ключ", "значение");
+  EXPECT_EQ(box.ReadCp1251("t.ini"),
+            "; keep me\r\n"
+            "[SERVER]\r\n"
+            "NAME=new\r\n"
+            "stray line\r\n"
+            "Log=user\r\n"
+            "Pas=611\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "a=1\r\n"
+            "[Новая]\r\n"
+            "Ключ=значение\r\n");
+  // Windows-1251 on disk.
+  EXPECT_NE(box.ReadFile("t.ini").find("\xCA\xEB\xFE\xF7"), std::string::npos);
+}
+
+TEST(IniFile, FirstWriteCreatesTheFile) {
+  Sandbox box;
+  IniFile ini(box.Path("new.ini"));
+  ini.WriteString("A", "b", "c");
+  EXPECT_EQ(box.ReadFile("new.ini"), "[A]\r\nb=c\r\n");
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileWhole) {
+  Sandbox box;
+  std::string big(4096, 'x');
+  const std::string before = "[A]\r\nb=" + big + "\r\n";
+  IniFile ini(box.WriteFile("t.ini", before));
+  {
+    testing::FileSizeLimit disk_full(1000);
+    EXPECT_THROW(ini.WriteString("A", "c", "d"), FileError);
+  }
+  EXPECT_EQ(box.ReadFile("t.ini"), before);
+  // No temporary file is left behind.
+  int files = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(box.dir())) ++files;
+  EXPECT_EQ(files, 1);
+  IniFile in_missing_dir(box.Path("no/such/dir/t.ini"));
+  EXPECT_THROW(in_missing_dir.WriteString("A", "b", "c"), FileError);
+}
+
+}  // namespace
+}  // namespace trelvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "core/paths.h"
+#include "core/workstation.h"
+#include "support/sandbox.h"
+#include "support/test_operator.h"
+
+namespace trelvo::testing {
+
+// A workstation installed in a fresh sandbox ("trelvo.ini", "trelvo.log",
+// "Data/" …) with a scripted operator and a clock at 15.03.2007 9:05.
+struct WorkstationFixture {
+  Sandbox box;
+  TestClock clock;
+  TestOperator op;
+  InstallationPaths paths =
+      InstallationPaths::FromSettingsFile(box.Path("trelvo"), box.Path("trelvo.ini"));
+  std::unique_ptr<Workstation> ws = std::make_unique<Workstation>(paths, clock, op);
+
+  // A new workstation over the same files, as after a restart of the program.
+  void Restart() {
+    ws.reset();
+    ws = std::make_unique<Workstation>(paths, clock, op);
+  }
+};
+
+}  // namespace trelvo::testing
