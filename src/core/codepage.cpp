@@ -21,17 +21,19 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Writes the UTF-8 form of cp at out and returns the position after it.
+char* AppendUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 int ByteForCodePoint(char32_t cp) {
@@ -83,33 +85,36 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  // Each byte takes at most three UTF-8 bytes; fill a buffer and cut it to size.
+  std::string out(bytes.size() * 3, '\0');
+  char* p = out.data();
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
-      out += c;
+      *p++ = c;
     } else {
-      AppendUtf8(out, kHighHalf[b - 0x80]);
+      p = AppendUtf8(p, kHighHalf[b - 0x80]);
     }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');  // never longer than the UTF-8 text
+  char* p = out.data();
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out += static_cast<char>(b);
+      *p++ = static_cast<char>(b);
       ++i;
       continue;
     }
     const int byte = ByteForCodePoint(DecodeUtf8(text, i));
-    out += byte < 0 ? '?' : static_cast<char>(byte);
+    *p++ = byte < 0 ? '?' : static_cast<char>(byte);
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
