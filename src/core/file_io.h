@@ -17,5 +17,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 bool MakeDirectories(const std::string& path);
 // The directory part of a path with its trailing "/", or "" for a bare name.
 std::string DirectoryOf(const std::string& path);
+// A directory path ending in "/" (an empty path stays empty).
+std::string WithTrailingSlash(std::string path);
 
 }  // namespace trelvo

@@ -18,11 +18,6 @@ constexpr const char* kAutoRunName = "Trelvo";
 
 const char* DateKey(ScheduleKind kind) { return kind == ScheduleKind::kPbr ? "date1" : "date2"; }
 
-std::string WithTrailingSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
-
 std::string CurrentDirectory() {
   std::error_code ec;
   auto dir = std::filesystem::current_path(ec);

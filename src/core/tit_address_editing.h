@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "core/tit_address_table.h"
+
+namespace trelvo {
+
+// The working copy of the TIT address table while its editor is open: the
+// entries in order and the one shown. The stored table changes only when the
+// editor writes the copy back.
+class TitAddressWorkingCopy {
+ public:
+  explicit TitAddressWorkingCopy(std::vector<TableAddrEntry> entries)
+      : entries_(std::move(entries)) {}
+
+  const std::vector<TableAddrEntry>& entries() const { return entries_; }
+  int current_index() const { return current_; }
+  bool changed() const { return changed_; }
+
+  // The fields shown go into the entry shown (nothing when the copy is empty).
+  void Commit(const TableAddrEntry& shown);
+  // Makes entry i the one shown and returns it.
+  const TableAddrEntry& Show(int index);
+  // Appends "Объект N" (N = the number of entries before it) and returns its index.
+  int Add();
+  // Removes the entry shown unless it is the last one left; entry 0 is then shown.
+  bool RemoveCurrent();
+
+ private:
+  std::vector<TableAddrEntry> entries_;
+  int current_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace trelvo
