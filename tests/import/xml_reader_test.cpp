@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "core/errors.h"
+#include "import/xml_parser.h"
+#include "support/sandbox.h"
+
+namespace trelvo {
+namespace {
+
+using testing::Sandbox;
+
+// Loads Windows-1251 bytes made from UTF-8 source text.
+const TXMLItem& Load(TECXMLParser& parser, std::string_view utf8) {
+  parser.LoadFromBytes(Utf8ToCp1251(utf8));
+  return parser.Root();
+}
+
+std::vector<std::string> Params(const TXMLItem& item) {
+  std::vector<std::string> out;
+  for (int i = 0; i < item.ParamCount(); ++i) out.emplace_back(item.Param(i));
+  return out;
+}
+
+TEST(XmlReaderTest, BuildsTreeOfElementsFromFileBytes) {
+  Sandbox sandbox;
+  const std::string path =
+      sandbox.WriteCp1251("a.xml", "<PBR>\n<GOU>\n<N>Объект 1</N>\n</GOU>\n</PBR>\n");
+  TECXMLParser parser;
+  parser.LoadFromFile(path);
+  const TXMLItem& root = parser.Root();
+  EXPECT_EQ(root.Name(), "PBR");
+  EXPECT_EQ(root.Parent(), nullptr);
+  ASSERT_EQ(root.SubItemCount(), 1);
+  const TXMLItem& gou = root.SubItem(0);
+  EXPECT_EQ(gou.Name(), "GOU");
+  EXPECT_EQ(gou.Parent(), &root);
+  EXPECT_EQ(gou.Parser(), &parser);
+  ASSERT_EQ(gou.Count(), 1);
+  EXPECT_EQ(gou.SubItem(0).Name(), "N");
+  EXPECT_EQ(gou.SubItem(0).Text(), "Объект 1");  // Windows-1251 bytes held as UTF-8
+  EXPECT_EQ(gou.SubItem(0).SubItemCount(), 0);
+  EXPECT_EQ(root.Text(), "");
+}
+
+TEST(XmlReaderTest, NormalisesElementText) {
+  struct Case {
+    const char* xml;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"<a>a  &amp;lt; b</a>", "a &lt; b"},  // blanks first, "&amp;" decoded last
+      {"<a>12\r\n34</a>", "1234"},           // CR LF pair removed without a blank
+      {"<a>12\n\r34</a>", "1234"},           // LF CR pair too
+      {"<a>1\n2\r3</a>", "1\n2\r3"},         // a lone line break stays
+      {"<a> \t\r\n x\ty \r\n</a>", "x\ty"},  // no blanks at either end
+      {"<a>&lt;&gt;&quot;&amp;&apos;&#65;</a>", "<>\"&&apos;&#65;"},  // four entities only
+      {"<a>&AMP;</a>", "&AMP;"},                                      // exact case
+      {"<a>x<b/>y<c></c>z</a>", "x\r\ny\r\nz"},  // texts around children joined by CR LF
+  };
+  for (const Case& c : cases) {
+    TECXMLParser parser;
+    EXPECT_EQ(Load(parser, c.xml).Text(), c.text) << c.xml;
+  }
+}
+
+TEST(XmlReaderTest, ReadsAttributesInOrderUnquotedAndDecoded) {
+  struct Case {
+    const char* xml;
+    std::vector<std::string> params;
+  };
+  const Case cases[] = {
+      {R"(<a Value="2007-03-15T00:30:00+03:00">)", {"Value=2007-03-15T00:30:00+03:00"}},
+      {R"(<a v="x y" w="1">)", {"v=x y", "w=1"}},
+      {R"(<a v='x'>)", {"v='x'"}},            // single quotes mean nothing
+      {R"(<a v="">)", {"v=\"\""}},            // not longer than 2: keeps its quotes
+      {R"(<a v=" &lt;1&gt; ">)", {"v=<1>"}},  // trimmed inside the quotes, decoded
+      {R"(<a v="x"/>)", {"v=x"}},
+      {R"(<a v="x" />)", {"v=x"}},
+      {"<a\r\n  v=\"1\"\r\n  w=\"2\">", {"v=1", "w=2"}},  // a tag over several lines
+      {R"(<a v=>)", {"v="}},                              // nothing after "="
+      {R"(<a v>)", {"v="}},                               // no "=" at all
+      {R"(<a v=1=2>)", {"v=1=2"}},                        // split at the first "="
+      {R"(<a>)", {}},
+  };
+  for (const Case& c : cases) {
+    TECXMLParser parser;
+    const TXMLItem& root = Load(parser, std::string("<r>") + c.xml + "</r>");
+    ASSERT_EQ(root.SubItemCount(), 1) << c.xml;
+    EXPECT_EQ(root.SubItem(0).Name(), "a") << c.xml;
+    EXPECT_EQ(Params(root.SubItem(0)), c.params) << c.xml;
+  }
+}
+
+TEST(XmlReaderTest, EmptyElementsAndLineBreakTags) {
+  TECXMLParser parser;
+  const TXMLItem& root = Load(parser, "<r><br/><BR/><x v=\"1\"/><br /><y/></r>");
+  ASSERT_EQ(root.SubItemCount(), 3);
+  EXPECT_EQ(root.SubItem(0).Name(), "x");
+  EXPECT_EQ(root.SubItem(1).Name(), "br");  // with a blank it is an element
+  EXPECT_EQ(root.SubItem(2).Name(), "y");
+  EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
+}
+
+TEST(XmlReaderTest, CommentEndsAtFirstGreaterThanAndCDataIsReadWhole) {
+  TECXMLParser parser;
+  const TXMLItem& root = Load(
+      parser, "<r><!-- a > b --><c><![CDATA[ x > <y> ]]></c><d><![CDATA[1]]><![CDATA[2]]></d></r>");
+  EXPECT_EQ(root.Text(), "b -->");
+  ASSERT_EQ(root.SubItemCount(), 2);
+  EXPECT_EQ(root.SubItem(0).CData(), " x > <y> ");
+  EXPECT_EQ(root.SubItem(0).Text(), "");
+  EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
+  EXPECT_EQ(root.SubItem(1).CData(), "2");  // the last section wins
+}
+
+TEST(XmlReaderTest, DeclarationsAreNotElementsAndNoEncodingIsApplied) {
+  TECXMLParser parser;
+  // A file written in UTF-8 keeps its bytes: each is read as one Windows-1251 character.
+  const std::string utf8_name = "Объект";
+  parser.LoadFromBytes(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<?XML-STYLESHEET type=\"text/xsl\" HrEf=\"view.xsl\"?>\r\n"
+      "<!DOCTYPE PBR>\r\n<PBR><N>" +
+      utf8_name + "</N></PBR>");
+  const TXMLItem& root = parser.Root();
+  EXPECT_EQ(root.Name(), "PBR");
+  EXPECT_EQ(parser.StyleSheet(), "view.xsl");
+  ASSERT_EQ(root.SubItemCount(), 1);
+  EXPECT_EQ(root.SubItem(0).Text(), Cp1251ToUtf8(utf8_name));
+  EXPECT_NE(root.SubItem(0).Text(), utf8_name);
+}
+
+TEST(XmlReaderTest, EmptyInputAndZeroByteEndTheDocument) {
+  TECXMLParser parser;
+  EXPECT_EQ(Load(parser, "").Name(), "");
+  EXPECT_EQ(parser.Root().SubItemCount(), 0);
+
+  parser.LoadFromBytes(std::string("<r><a/>\0<b/></r>", 16));
+  EXPECT_EQ(parser.Root().Name(), "r");
+  EXPECT_EQ(parser.Root().SubItemCount(), 1);
+}
+
+TEST(XmlReaderTest, NextLoadStartsFromAnEmptyTree) {
+  TECXMLParser parser;
+  Load(parser, "<?xml-stylesheet href=\"a.xsl\"?><PBR x=\"1\">t<GOU/><![CDATA[c]]></PBR>");
+  const TXMLItem& root = Load(parser, "<PPBR/>");
+  EXPECT_EQ(root.Name(), "");  // an empty element is a sub-item of the unnamed root
+  ASSERT_EQ(root.SubItemCount(), 1);
+  EXPECT_EQ(root.SubItem(0).Name(), "PPBR");
+  EXPECT_EQ(root.ParamCount(), 0);
+  EXPECT_EQ(root.Text(), "");
+  EXPECT_EQ(root.CData(), "");
+  EXPECT_EQ(parser.StyleSheet(), "");
+}
+
+TEST(XmlReaderTest, LineLongerThanTheWholeInputWindowFails) {
+  const std::string body = "<r>" + std::string(4990, 'x') + "</r>";
+  const std::string declaration = "<?xml version=\"1.0\"?>";
+  TECXMLParser parser;
+  try {
+    parser.LoadFromBytes(declaration + body);
+    FAIL() << "loaded";
+  } catch (const XmlLineTooLongError& e) {
+    EXPECT_STREQ(e.what(), "Line too long on line 1");
+  }
+  EXPECT_EQ(parser.Root().Name(), "");
+
+  parser.LoadFromBytes(declaration + "\n" + body);
+  EXPECT_EQ(parser.Root().Name(), "r");
+  EXPECT_EQ(parser.Root().Text().size(), 4990u);
+}
+
+TEST(XmlReaderTest, LongLineInsideTheFileIsReadAgainWithTheLargeTokenizer) {
+  // Lines of the 4096-byte window around a line that does not fit in it.
+  std::string xml = "<r>\r\n";
+  for (int i = 0; i < 100; ++i) xml += "<a>" + std::to_string(i) + "</a>\r\n";
+  xml += "<long>" + std::string(6000, 'y') + "</long>\r\n";
+  for (int i = 0; i < 100; ++i) xml += "<b>" + std::to_string(i) + "</b>\r\n";
+  xml += "</r>\r\n";
+  for (bool large : {false, true}) {
+    TECXMLParser parser;
+    parser.SetDefaultLargeTokenizer(large);
+    parser.LoadFromBytes(xml);
+    ASSERT_EQ(parser.Root().SubItemCount(), 201);
+    EXPECT_EQ(parser.Root().SubItem(100).Text().size(), 6000u);
+    EXPECT_EQ(parser.Root().SubItem(200).Text(), "99");
+  }
+}
+
+TEST(XmlReaderTest, TokensRunAcrossWindowCuts) {
+  // A text over two lines that straddles the first 4096-byte cut.
+  std::string xml = "<r>\n";
+  while (xml.size() < 4090) xml += "<a>1</a>\n";
+  xml += "<t>12\r\n34</t>\n</r>\n";
+  TECXMLParser parser;
+  parser.LoadFromBytes(xml);
+  const TXMLItem& root = parser.Root();
+  EXPECT_EQ(root.SubItem(root.SubItemCount() - 1).Text(), "1234");
+}
+
+TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
+  // More end tags than start tags: the extra ones are ignored.
+  TECXMLParser parser;
+  const TXMLItem& root = Load(parser, "<r><a>1</a></a></r></r> tail");
+  EXPECT_EQ(root.Name(), "r");
+  ASSERT_EQ(root.SubItemCount(), 1);
+  EXPECT_EQ(root.SubItem(0).Text(), "1");
+  EXPECT_EQ(root.Text(), "");  // text after the document element is dropped
+
+  // Elements still open at the end are complete.
+  Load(parser, "<r><a>1");
+  EXPECT_EQ(parser.Root().SubItem(0).Text(), "1");
+
+  // A second document element, a tag or a CDATA section cut off by the end of input.
+  for (const char* xml :
+       {"<r></r><s/>", "<r></r>\n<s></s>", "<r><a", "<r>\n<![CDATA[ x >", "<r><!-- x"}) {
+    EXPECT_THROW(Load(parser, xml), XmlParseError) << xml;
+  }
+  try {
+    Load(parser, "<r></r>\n\n<s></s>");
+  } catch (const XmlParseError& e) {
+    EXPECT_STREQ(e.what(), "Второй корневой элемент в документе (строка 3)");
+  }
+}
+
+TEST(XmlReaderTest, UnreadableFileIsAFileError) {
+  Sandbox sandbox;
+  TECXMLParser parser;
+  EXPECT_THROW(parser.LoadFromFile(sandbox.Path("missing.xml")), FileError);
+}
+
+}  // namespace
+}  // namespace trelvo
