@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the XML reader. Besides crashes it checks that the
+// tree is consistent and that the 4096-byte window (with its retry) and the
+// whole-input window read the same document.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "import/xml_parser.h"
+
+namespace {
+
+// A flat text of the tree; checks every parent link on the way.
+void Describe(const trelvo::TXMLItem& item, std::string& out) {
+  out += item.Name();
+  out += '\x01';
+  out += item.Text();
+  out += '\x01';
+  out += item.CData();
+  for (int i = 0; i < item.ParamCount(); ++i) {
+    out += '\x02';
+    out += item.Param(i);
+  }
+  out += '(';
+  for (int i = 0; i < item.SubItemCount(); ++i) {
+    if (item.SubItem(i).Parent() != &item) std::abort();
+    Describe(item.SubItem(i), out);
+  }
+  out += ')';
+}
+
+// The tree or the error a load gives.
+std::string Read(std::string_view bytes, bool large) {
+  trelvo::TECXMLParser parser;
+  parser.SetDefaultLargeTokenizer(large);
+  try {
+    parser.LoadFromBytes(bytes);
+  } catch (const trelvo::XmlParseError& e) {
+    return std::string("error: ") + e.what();
+  }
+  std::string out = parser.StyleSheet();
+  Describe(parser.Root(), out);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (Read(bytes, false) != Read(bytes, true)) std::abort();
+  return 0;
+}
