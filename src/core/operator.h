@@ -9,6 +9,10 @@ enum class DialogType { kWarning, kError, kInformation, kConfirmation };
 enum class DialogButton { kOk, kYes, kNo, kCancel };
 // How many buttons a question has: OK; Yes and No; Yes, No and Cancel.
 enum class DialogButtons { kOk = 1, kYesNo = 2, kYesNoCancel = 3 };
+// Controls that a check may send the operator to: the server name field of the
+// options page, the date control of a schedule page (shown over cell (0,0) as
+// when the operator picks a date), the time shift list of the options page.
+enum class FocusTarget { kServerName, kPbrDate, kPpbrDate, kTimeShift };
 
 // What the program shows or asks the person at the workstation. The window
 // implements it with dialogs; the headless gateway writes to stderr and the log;
@@ -35,6 +39,8 @@ class Operator {
   virtual void StateChanged() {}
   // Lets queued window events run during long work (no-op outside the window).
   virtual void ProcessEvents() {}
+  // Brings the control's page to the front and gives the control the focus.
+  virtual void FocusControl(FocusTarget target) { (void)target; }
 };
 
 // Shows a stopping error in the program's error box.

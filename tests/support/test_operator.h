@@ -31,11 +31,13 @@ class TestOperator : public Operator {
   void SetStatusText(const std::string& text) override { status = text; }
   void SetProgress(int position) override { progress.push_back(position); }
   void StateChanged() override { ++state_changes; }
+  void FocusControl(FocusTarget target) override { focused.push_back(target); }
 
   std::vector<Question> questions;
   std::vector<std::string> messages;
   std::vector<std::string> errors;
   std::vector<int> progress;
+  std::vector<FocusTarget> focused;
   std::string status;
   int state_changes = 0;
 
