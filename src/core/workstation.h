@@ -76,6 +76,7 @@ struct DayStoreState {
 struct SharedFlags {
   bool gateway_running = false;
   std::optional<int> gateway_connection;
+  bool gateway_button_enabled = true;  // ImBtn, disabled while a new file is checked
   bool mail_import_in_progress = false;
   DateTime last_pbr_time = kZeroDateTime;
 };

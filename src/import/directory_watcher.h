@@ -1,11 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -71,8 +69,6 @@ class TWFS {
 
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> ended_{false};
-  std::mutex mutex_;
-  std::condition_variable handed_over_;
   std::thread thread_;
 };
 
