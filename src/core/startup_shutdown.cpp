@@ -152,12 +152,16 @@ void SaveWindowProperties(Workstation& ws) {
   SettingsFile& s = ws.settings();
   const WindowState& w = ws.window;
   s.WriteIniBool("WindowProperties", "Visible", w.visible);
-  s.WriteDateTime("TimeCheck", "Val", ws.flags.last_pbr_time);
   s.WriteText("WindowProperties", "Height", std::to_string(w.height));
   s.WriteText("WindowProperties", "Width", std::to_string(w.width));
   s.WriteText("WindowProperties", "Page", PageName(ws.active_page));
   s.WriteInteger("WindowProperties", "Panel6", w.panel6);
-  s.WriteText("AutoUpdate", "Check", ws.flags.gateway_running ? "1" : "0");
+  SaveGatewayState(ws);
+}
+
+void SaveGatewayState(Workstation& ws) {
+  ws.settings().WriteDateTime("TimeCheck", "Val", ws.flags.last_pbr_time);
+  ws.settings().WriteText("AutoUpdate", "Check", ws.flags.gateway_running ? "1" : "0");
 }
 
 bool ConfirmClose(Workstation& ws) {

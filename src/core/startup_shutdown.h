@@ -21,6 +21,8 @@ void SaveSettings(Workstation& ws);
 void PressSave(Workstation& ws);
 // Window state, latest PBR time and gateway state; at most once per process.
 void SaveWindowProperties(Workstation& ws);
+// The part of it without a window: the latest PBR time and whether the gateway runs.
+void SaveGatewayState(Workstation& ws);
 
 // The close of the main window: asks "Сохранить изменения?" when there is
 // something to save. Returns false when the operator cancelled the close.

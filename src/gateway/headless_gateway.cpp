@@ -1,0 +1,73 @@
+#include "gateway/headless_gateway.h"
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "core/errors.h"
+#include "core/event_loop.h"
+#include "core/startup_shutdown.h"
+#include "core/workstation.h"
+#include "gateway/console_operator.h"
+#include "gateway/gateway_control.h"
+#include "import/exclusive_open.h"
+#include "import/xml_schedule_import.h"
+#include "oik/oik_emulator.h"
+
+namespace trelvo {
+
+int RunHeadlessGateway(const InstallationPaths& paths) {
+  // SIGINT and SIGTERM are taken by a thread of their own, so they must be
+  // blocked before any other thread starts.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  IgnoreLeaseBreakSignal();
+
+  SystemClock clock;
+  ConsoleOperator op(std::cerr);
+  Workstation ws(paths, clock, op);
+  op.AttachJournal(&ws.journal());
+  StartUp(ws);
+  ws.active_page = Page::kGateway;
+
+  OikEmulator oik(paths.oik_store, clock);
+  EventLoop loop;
+  NewFileImporters importers;
+  importers.xml = [&](const std::string& path) { ImportXmlFile(ws, &oik, path, true); };
+  GatewayControl gateway(ws, oik, loop, importers);
+  gateway.open_import_settings = [] {
+    std::cerr << "Включите импорт файлов или почты в файле настроек ([Import] FileCheck, MailCheck)"
+              << std::endl;
+  };
+  try {
+    if (!gateway.Start()) return 2;
+  } catch (const StoppingError& e) {
+    op.ShowError(ErrorBoxText(e.what()));
+    return 2;
+  }
+  std::cerr << "Шлюз запущен: " << ws.import_settings.path << std::endl;
+
+  std::thread signal_waiter([&] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    loop.Quit();
+  });
+  loop.Run();
+  signal_waiter.join();
+
+  int code = 0;
+  try {
+    SaveGatewayState(ws);
+  } catch (const StoppingError& e) {
+    op.ShowError(ErrorBoxText(e.what()));
+    code = 1;
+  }
+  gateway.Stop();
+  std::cerr << "Шлюз остановлен" << std::endl;
+  return code;
+}
+
+}  // namespace trelvo
