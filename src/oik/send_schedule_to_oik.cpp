@@ -1,0 +1,247 @@
+#include "oik/send_schedule_to_oik.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "core/day_schedule.h"
+#include "core/errors.h"
+#include "core/tit_address_table.h"
+#include "core/workstation.h"
+#include "oik/oik_client.h"
+#include "oik/put_schedule_value.h"
+
+namespace trelvo {
+namespace {
+
+constexpr int kProgressMax = 150;
+constexpr Utime kHalfHour = 1800;
+constexpr Utime kMinute = 60;
+constexpr const char* kPutFailed = " ОШИБКА: Не удалось поместить значение графика в ОИК: ";
+
+struct AddressTexts {
+  std::string pbr;
+  std::string ppbr;
+};
+
+AddressTexts EditorAddresses(const Workstation& ws, int column) {
+  return {ws.options.series[column - 1].address, ws.options.series[column + 3].address};
+}
+
+// Columns 1, 2, 3 of an imported day are the object's minimum, value and maximum.
+AddressTexts ImportAddresses(const TableAddrEntry& entry, int column) {
+  using F = TableAddrEntry;
+  static constexpr F::Field kPbr[] = {F::kPbrMinAddress, F::kPbrAddress, F::kPbrMaxAddress};
+  static constexpr F::Field kPpbr[] = {F::kPpbrMinAddress, F::kPpbrAddress, F::kPpbrMaxAddress};
+  return {entry.fields[kPbr[column - 1]], entry.fields[kPpbr[column - 1]]};
+}
+
+// A filled cell as the float32 the OIK takes; a number too large for it stops
+// the transfer like any other text that is not a value.
+float CellValue(const std::string& text, char separator) {
+  const double value = ParseDecimal(text, separator);
+  if (std::fabs(value) > kNoValueMarker)
+    throw ConversionError("\"" + text + "\" вне диапазона допустимых значений");
+  return static_cast<float>(value);
+}
+
+// One run of SendScheduleToOik.
+class Transfer {
+ public:
+  Transfer(Workstation& ws, OikClient& client, int32_t connection, const DaySchedule& grid,
+           ScheduleKind kind, bool link_last_point)
+      : ws_(ws),
+        client_(client),
+        connection_(connection),
+        grid_(grid),
+        ppbr_(kind == ScheduleKind::kPpbr),
+        link_last_point_(link_last_point) {}
+
+  void SetStart(const DateTime& start);
+  void SendObject(int column, const AddressTexts& addresses);
+  // Makes the puts durable; false (and the error journalled) when the OIK lost some.
+  void Commit();
+  bool had_errors() const { return had_errors_; }
+
+ private:
+  void AdvanceProgress();
+  void PutRow(int column, int row, const TitAddress& target,
+              const std::optional<TitAddress>& duplicate);
+  // Puts the values strictly between (t, from) and (t + steps minutes, to).
+  void Ramp(const TitAddress& target, const std::optional<TitAddress>& duplicate, Utime t,
+            float from, float to, int steps);
+  void LinkLastPoint(int row, const TitAddress& target, const std::optional<TitAddress>& duplicate,
+                     Utime t, float value);
+  float RowValue(int column, int row) const {
+    return CellValue(grid_.Cell(column, row), ws_.decimal_separator);
+  }
+
+  Workstation& ws_;
+  OikClient& client_;
+  const int32_t connection_;
+  const DaySchedule& grid_;
+  const bool ppbr_;
+  const bool link_last_point_;
+  DateTime start_;
+  Utime t0_ = 0;
+  int progress_ = 0;
+  bool had_errors_ = false;
+};
+
+void Transfer::SetStart(const DateTime& start) {
+  start_ = start;
+  start_.second = 0;
+  // The day, the half hour before it for the link and the 24:00 point must fit the Utime range.
+  if (start_.ToSeconds() < 86400 || !ToUtime(start_.AddDays(2)))
+    throw ConversionError("Дата \"" + FormatDate(start_) + "\" вне диапазона времени ОИК");
+  const std::string start_text =
+      FormatDate(start_) + " " + FormatHourMinute(start_.hour, start_.minute);
+  t0_ = client_.String2Utime(start_text);
+}
+
+void Transfer::AdvanceProgress() {
+  progress_ = std::min(progress_ + 1, kProgressMax);
+  ws_.op().SetProgress(progress_);
+}
+
+void Transfer::SendObject(int column, const AddressTexts& addresses) {
+  const std::string& name = grid_.Cell(column, 0);
+  TitAddress target;
+  std::optional<TitAddress> duplicate;
+  if (!ppbr_) {
+    if (addresses.pbr.empty()) return;
+    ws_.journal().WriteJournal(" Передача данных: ПБР, " + name);
+    target = ParseTitAddress(addresses.pbr);
+  } else {
+    if (addresses.ppbr.empty()) return;
+    ws_.journal().WriteJournal(" Передача данных: ППБР, " + name);
+    target = ParseTitAddress(addresses.ppbr);
+    duplicate = ParseTitAddress(addresses.pbr);
+  }
+  bool first_point = true;
+  for (int row = 1; row <= DaySchedule::kEndOfDayRow; ++row) {
+    AdvanceProgress();
+    if (grid_.Cell(column, row).empty()) continue;
+    if (link_last_point_ && first_point)
+      LinkLastPoint(row, target, duplicate, t0_ + (row - 1) * kHalfHour, RowValue(column, row));
+    first_point = false;
+    PutRow(column, row, target, duplicate);
+  }
+}
+
+void Transfer::PutRow(int column, int row, const TitAddress& target,
+                      const std::optional<TitAddress>& duplicate) {
+  const std::string& text = grid_.Cell(column, row);
+  const float value = RowValue(column, row);
+  const Utime t = t0_ + (row - 1) * kHalfHour;
+  if (!PutScheduleValue(client_, connection_, target, t, value)) {
+    had_errors_ = true;
+    ws_.journal().WriteJournal(std::string(kPutFailed) + ", " + grid_.Cell(0, row) + ", " + text +
+                               " " + std::to_string(client_.tmcGetLastError()));
+  }
+  if (duplicate && !PutScheduleValue(client_, connection_, *duplicate, t, value)) {
+    had_errors_ = true;
+    ws_.journal().WriteJournal(std::string(kPutFailed) + "Дублирование ППБР");
+  }
+  if (row == DaySchedule::kEndOfDayRow) return;  // 24:00 ends the day and starts no ramp
+  if (!grid_.Cell(column, row + 1).empty()) {
+    Ramp(target, duplicate, t, value, RowValue(column, row + 1), 30);
+  } else if (row + 2 <= DaySchedule::kEndOfDayRow && !grid_.Cell(column, row + 2).empty()) {
+    Ramp(target, duplicate, t, value, RowValue(column, row + 2), 60);
+  }
+}
+
+void Transfer::Ramp(const TitAddress& target, const std::optional<TitAddress>& duplicate, Utime t,
+                    float from, float to, int steps) {
+  // A ramp value the OIK refuses is not reported: the points themselves are.
+  for (int j = 1; j < steps; ++j) {
+    const float value = static_cast<float>(from + (double{to} - from) / steps * j);
+    const Utime time = t + kMinute * j;
+    PutScheduleValue(client_, connection_, target, time, value);
+    if (duplicate) PutScheduleValue(client_, connection_, *duplicate, time, value);
+  }
+}
+
+void Transfer::LinkLastPoint(int row, const TitAddress& target,
+                             const std::optional<TitAddress>& duplicate, Utime t, float value) {
+  const DateTime reference =
+      DateTime::FromSeconds(start_.ToSeconds() + (row - 1) * int64_t{kHalfHour} - kHalfHour);
+  const float previous = client_.tmcAnalog(connection_, target, FormatDateTime(reference));
+  if (previous == kNoValueMarker) {
+    ws_.journal().WriteJournal(" Соединение с последней точкой: нет значения.");
+    return;
+  }
+  Ramp(target, duplicate, t - kHalfHour, previous, value, 30);
+  ws_.journal().WriteJournal(" Соединение с последней точкой: выполнено.");
+}
+
+void Transfer::Commit() {
+  if (client_.CommitPuts(connection_)) return;
+  had_errors_ = true;
+  ws_.journal().WriteJournal(" ОШИБКА: ОИК не сохранил переданные значения графика " +
+                             std::to_string(client_.tmcGetLastError()));
+}
+
+// Resets the progress bar and the status text however the transfer ends, and
+// makes the values already put durable when it stops on an error.
+class TransferEnd {
+ public:
+  TransferEnd(Workstation& ws, OikClient& client, int32_t connection)
+      : ws_(ws), client_(client), connection_(connection) {}
+  ~TransferEnd() {
+    if (!committed_) client_.CommitPuts(connection_);
+    ws_.op().SetProgress(0);
+    ws_.journal().SetStatusText("");
+  }
+  void Committed() { committed_ = true; }
+
+ private:
+  Workstation& ws_;
+  OikClient& client_;
+  int32_t connection_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       int entry_key) {
+  TransferEnd end(ws, client, connection);
+  ws.journal().WriteJournal("Соединение установлено. Идет передача данных...");
+
+  Transfer transfer(ws, client, connection, grid, kind, link_last_point);
+  DateTime start = ParseDateTime(grid.DateText());
+  if (source == TransferSource::kEditorSource) {
+    start =
+        DateTime::FromSeconds(start.ToSeconds() + int64_t{ws.options.time_shift_index - 4} * 3600);
+  }
+  transfer.SetStart(start);
+
+  const TitAddressTable table(ws.settings().ini());
+  if (source == TransferSource::kEditorSource) {
+    for (int column = 1; column <= 4; ++column)
+      transfer.SendObject(column, EditorAddresses(ws, column));
+  } else {
+    const TableAddrEntry entry = table.ReadTableAddrEntry(entry_key);
+    for (int column = 1; column <= 3; ++column)
+      transfer.SendObject(column, ImportAddresses(entry, column));
+  }
+  transfer.Commit();
+  end.Committed();
+
+  const std::string name = table.ReadTableAddrEntry(entry_key).XmlName();
+  const std::string& date = grid.DateText();
+  if (!transfer.had_errors()) {
+    ws.journal().WriteJournal(" Передача выполнена успешно.\r\n");
+    ws.journal().AddPaneLine(JournalPane::kMemOut,
+                             "График за " + date + " помещен в ОИК. Объект \"" + name + "\"");
+  } else {
+    ws.journal().WriteJournal(" Передача выполнена с ошибками!\r\n");
+    ws.journal().AddPaneLine(JournalPane::kMemOut,
+                             "График за " + date + "передан с ошибками!. Объект \"" + name + "\"");
+  }
+}
+
+}  // namespace trelvo

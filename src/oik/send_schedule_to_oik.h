@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/schedule_kind.h"
+
+namespace trelvo {
+
+class DaySchedule;
+class OikClient;
+class Workstation;
+
+// Where a day's objects and their TIT addresses come from.
+enum class TransferSource {
+  // The operator's grids: columns 1…4, addresses from the series table of the
+  // options page (rows 1…4 PBR, 5…8 PPBR); the day starts later by the time shift.
+  kEditorSource,
+  // An imported day: columns 1…3 are the minimum, value and maximum of the
+  // object whose [TableAddr] entry is entry_key.
+  kImportSource,
+};
+
+// Puts one PBR or PPBR day into the OIK over a connection the caller owns:
+// every filled half-hour row of every object with an address, the minutes to
+// the next filled row (30 values, or 60 across one empty row), and for a PPBR
+// day the same values once more to the object's PBR address. With
+// link_last_point the first point of an object is joined by a 30-minute ramp
+// to the value the OIK holds half an hour before it. Each step goes to the
+// journal, a value the OIK refuses is journalled and the transfer goes on, and
+// the closing lines name the object of entry_key.
+//
+// A cell that is not a number or an address that does not parse throws
+// ConversionError: the transfer stops, values already put stay in the OIK.
+// Either way the progress bar and the status text are reset at the end.
+void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       int entry_key);
+
+}  // namespace trelvo
