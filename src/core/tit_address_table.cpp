@@ -1,5 +1,6 @@
 #include "core/tit_address_table.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/codepage.h"
@@ -51,7 +52,8 @@ TableAddrEntry TitAddressTable::ReadTableAddrEntry(int index) const {
 
 std::vector<TableAddrEntry> TitAddressTable::ReadAll(bool one_without_count) const {
   const IniDocument doc = file_.Load();
-  const int count = CountIn(doc).value_or(one_without_count ? 1 : 0);
+  // A negative Count is an empty table.
+  const int count = std::max(0, CountIn(doc).value_or(one_without_count ? 1 : 0));
   // One pass over the section instead of a search per key; the first of equal keys wins.
   std::unordered_map<std::string, std::string> values;
   for (auto& [key, value] : doc.Entries(kSection)) values.emplace(FoldCase(key), std::move(value));
