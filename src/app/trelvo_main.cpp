@@ -1,54 +1,150 @@
-// Entry point of the desktop program. Until the window is in place it reads
-// the installation's settings and prints what it found.
+// Entry point of the desktop program: reads the command line, starts the
+// workstation over its settings file and shows the main window.
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "core/clock.h"
 #include "core/paths.h"
-#include "core/startup_shutdown.h"
+#include "core/schedule_kind.h"
 #include "core/workstation.h"
+#include "ui/interface_font.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/qt_operator.h"
 
 namespace {
 
-class ConsoleOperator : public trelvo::Operator {
- public:
-  trelvo::DialogButton ShowDialogMessage(const std::string& text, trelvo::DialogType,
-                                         trelvo::DialogButtons) override {
-    std::cerr << text << '\n';
-    return trelvo::DialogButton::kNo;
-  }
-  void ShowMessage(const std::string& text) override { std::cerr << text << '\n'; }
-  void ShowError(const std::string& text) override { std::cerr << text << '\n'; }
-  std::optional<std::string> ChooseFileToOpen(const std::string&) override { return {}; }
-  void SetStatusText(const std::string&) override {}
-  void SetProgress(int) override {}
+struct CommandLine {
+  std::string ini;
+  std::string screenshot_dir;
+  bool quit_after_show = false;
 };
+
+constexpr const char* kUsage =
+    "Использование: trelvo [--ini ФАЙЛ] [--help] [--version]\n"
+    "  --ini ФАЙЛ            файл настроек (по умолчанию: путь программы с расширением .ini);\n"
+    "                        журнал, история команд и каталог Data/ берутся рядом с ним\n"
+    "  --screenshot КАТАЛОГ  снимки каждой страницы окна в КАТАЛОГ, затем выход\n"
+    "  --quit-after-show     показать окно, напечатать время запуска и память, выйти\n"
+    "  --help                эта справка\n"
+    "  --version             версия программы\n";
+
+// Milliseconds since the process was started by the kernel (10 ms steps).
+double MillisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // Field 22 (starttime) is the 20th after the command name.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double start_ms = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6 - start_ms;
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// The figures of the start-up benchmark: time to the window shown, memory, and
+// the wall clock, so that a script can measure from before the process began.
+void PrintStartupFigures() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::printf("shown_after_ms=%.0f vmrss_kb=%ld shown_at_ns=%lld\n",
+              MillisecondsSinceProcessStart(), ResidentKilobytes(),
+              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+}
+
+// Each page of the window as shown, saved as DIR/trelvo-<page>.png.
+bool SaveScreenshots(trelvo::ui::TForm1& form, const QString& dir) {
+  QDir().mkpath(dir);
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  const int shown = pages->currentIndex();
+  bool ok = true;
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    QApplication::processEvents();
+    const QString name =
+        QStringLiteral("%1/trelvo-%2.png").arg(dir, pages->widget(i)->objectName());
+    ok = form.grab().save(name) && ok;
+    std::printf("%s\n", name.toLocal8Bit().constData());
+  }
+  pages->setCurrentIndex(shown);
+  return ok;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string ini;
+  CommandLine cl;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--version")) {
+    const std::string arg = argv[i];
+    if (arg == "--version") {
       std::cout << "trelvo " << TRELVO_VERSION << '\n';
       return 0;
     }
-    if (!std::strcmp(argv[i], "--help")) {
-      std::cout << "Использование: trelvo [--ini ФАЙЛ] [--version] [--help]\n";
+    if (arg == "--help") {
+      std::cout << kUsage;
       return 0;
     }
-    if (!std::strcmp(argv[i], "--ini") && i + 1 < argc) ini = argv[++i];
+    if ((arg == "--ini" || arg == "--screenshot") && i + 1 < argc) {
+      (arg == "--ini" ? cl.ini : cl.screenshot_dir) = argv[++i];
+    } else if (arg == "--quit-after-show") {
+      cl.quit_after_show = true;
+    } else {
+      std::cerr << "trelvo: неизвестный параметр \"" << arg << "\"\n" << kUsage;
+      return 2;
+    }
   }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(trelvo::ui::kProgramTitle);
+  QApplication::setFont(trelvo::ui::InterfaceFont());
+  // Hidden in the tray, the window is not "the last one closed" when a box closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+
   const std::string exe = trelvo::CurrentExecutablePath();
-  auto paths = ini.empty() ? trelvo::InstallationPaths::FromExecutable(exe)
-                           : trelvo::InstallationPaths::FromSettingsFile(exe, ini);
+  const auto paths = cl.ini.empty() ? trelvo::InstallationPaths::FromExecutable(exe)
+                                    : trelvo::InstallationPaths::FromSettingsFile(exe, cl.ini);
   trelvo::SystemClock clock;
-  ConsoleOperator op;
+  trelvo::ui::QtOperator op;
   trelvo::Workstation ws(paths, clock, op);
-  trelvo::StartUp(ws);
-  std::cout << "trelvo " << TRELVO_VERSION << ": настройки " << paths.settings << ", ПБР за "
-            << ws.Day(trelvo::ScheduleKind::kPbr).DateText() << ", ППБР за "
-            << ws.Day(trelvo::ScheduleKind::kPpbr).DateText() << '\n';
-  return 0;
+  trelvo::ui::TForm1 form(ws, op);
+  QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
+  form.StartUp();
+  form.show();
+
+  if (cl.quit_after_show || !cl.screenshot_dir.empty()) {
+    int exit_code = 0;
+    QTimer::singleShot(0, &form, [&] {
+      QApplication::processEvents();
+      if (cl.quit_after_show) PrintStartupFigures();
+      if (!cl.screenshot_dir.empty() &&
+          !SaveScreenshots(form, QString::fromStdString(cl.screenshot_dir)))
+        exit_code = 1;
+      QApplication::exit(exit_code);
+    });
+  }
+  return app.exec();
 }

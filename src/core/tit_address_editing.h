@@ -11,14 +11,15 @@ namespace trelvo {
 // editor writes the copy back.
 class TitAddressWorkingCopy {
  public:
+  // Entry 0 counts as shown; an empty table shows nothing until one is shown.
   explicit TitAddressWorkingCopy(std::vector<TableAddrEntry> entries)
-      : entries_(std::move(entries)) {}
+      : entries_(std::move(entries)), current_(entries_.empty() ? -1 : 0) {}
 
   const std::vector<TableAddrEntry>& entries() const { return entries_; }
   int current_index() const { return current_; }
   bool changed() const { return changed_; }
 
-  // The fields shown go into the entry shown (nothing when the copy is empty).
+  // The fields shown go into the entry shown (nothing when no entry is shown).
   void Commit(const TableAddrEntry& shown);
   // Makes entry i the one shown and returns it.
   const TableAddrEntry& Show(int index);
@@ -29,7 +30,7 @@ class TitAddressWorkingCopy {
 
  private:
   std::vector<TableAddrEntry> entries_;
-  int current_ = 0;
+  int current_;
   bool changed_ = false;
 };
 

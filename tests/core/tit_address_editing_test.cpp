@@ -47,12 +47,17 @@ TEST(TitAddressEditingTest, RemoveTakesTheEntryShownAndKeepsTheLastOne) {
   EXPECT_EQ(Names(copy), (std::vector<std::string>{"B"}));
 }
 
-TEST(TitAddressEditingTest, AnEmptyTableIgnoresCommitsUntilAnObjectIsAdded) {
+TEST(TitAddressEditingTest, AnEmptyTableIgnoresCommitsUntilAnObjectIsShown) {
   TitAddressWorkingCopy copy({});
   copy.Commit(TableAddrEntry::Split("X"));
   EXPECT_TRUE(copy.entries().empty());
   EXPECT_EQ(copy.Add(), 0);
+  // The empty fields on screen belong to no object: they must not blank the new one.
+  copy.Commit(TableAddrEntry{});
   EXPECT_EQ(copy.entries()[0].XmlName(), "Объект 0");
+  copy.Show(0);
+  copy.Commit(TableAddrEntry::Split("Y"));
+  EXPECT_EQ(copy.entries()[0].XmlName(), "Y");
 }
 
 }  // namespace

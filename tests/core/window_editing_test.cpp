@@ -17,7 +17,10 @@ constexpr auto kPpbr = ScheduleKind::kPpbr;
 
 struct WindowEditingTest : ::testing::Test, WorkstationFixture {
   Workstation& w = *ws;
-  void SetUp() override { StartUp(w); }
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", box.Path("config").c_str(), 1);
+    StartUp(w);
+  }
 };
 
 TEST_F(WindowEditingTest, CellEditsEnableSaveAndMarkTheDayByTheirColumn) {

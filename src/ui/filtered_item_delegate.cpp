@@ -1,0 +1,61 @@
+#include "ui/filtered_item_delegate.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+
+namespace trelvo::ui {
+namespace {
+
+// Sits on one editor and applies the rule to each key typed into it.
+class KeyRuleFilter : public QObject {
+ public:
+  KeyRuleFilter(FilteredItemDelegate::Rule rule, const QModelIndex& index, QLineEdit* editor)
+      : QObject(editor), rule_(std::move(rule)), index_(index), editor_(editor) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != editor_ || event->type() != QEvent::KeyPress) return false;
+    const auto key = RuleKeyOf(*static_cast<QKeyEvent*>(event));
+    if (!key) return false;
+    const auto passed = rule_(index_, *key, editor_->text());
+    if (!passed) return true;
+    if (*passed == *key) return false;
+    editor_->insert(QString::fromUcs4(&*passed, 1));
+    return true;
+  }
+
+ private:
+  FilteredItemDelegate::Rule rule_;
+  QPersistentModelIndex index_;
+  QLineEdit* editor_;
+};
+
+}  // namespace
+
+std::optional<char32_t> RuleKeyOf(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return std::nullopt;
+    default: break;
+  }
+  const QList<uint> chars = event.text().toUcs4();
+  if (chars.isEmpty()) return std::nullopt;
+  return static_cast<char32_t>(chars.front());
+}
+
+FilteredItemDelegate::FilteredItemDelegate(Rule rule, QObject* parent)
+    : QStyledItemDelegate(parent), rule_(std::move(rule)) {}
+
+QWidget* FilteredItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor))
+    line->installEventFilter(new KeyRuleFilter(rule_, index, line));
+  return editor;
+}
+
+}  // namespace trelvo::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class QSplitter;
+
+namespace trelvo {
+class Workstation;
+}
+
+namespace trelvo::ui {
+
+class JournalView;
+
+// The gateway page "Шлюз": the journal panes "  Импорт" and "  Передача в ОИК"
+// side by side with a movable splitter, and the buttons "Старт", "Открыть…",
+// "Адреса ТИТ" and "Свойства".
+class GatewayPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  GatewayPage(Workstation& ws, QWidget* parent);
+
+  JournalView* mem_in() const { return mem_in_; }
+  JournalView* mem_out() const { return mem_out_; }
+  QPushButton* start_button() const { return start_; }
+  QPushButton* open_button() const { return open_; }
+  QPushButton* addresses_button() const { return addresses_; }
+  QPushButton* properties_button() const { return properties_; }
+
+  // Width of the import pane ([WindowProperties] Panel6).
+  int ImportPaneWidth() const;
+  void SetImportPaneWidth(int width);
+
+ private:
+  QSplitter* splitter_;
+  int import_pane_width_ = 188;
+  JournalView* mem_in_;
+  JournalView* mem_out_;
+  QPushButton* start_;
+  QPushButton* open_;
+  QPushButton* addresses_;
+  QPushButton* properties_;
+};
+
+}  // namespace trelvo::ui

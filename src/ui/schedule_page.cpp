@@ -1,0 +1,102 @@
+#include "ui/schedule_page.h"
+
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+
+#include "core/day_store.h"
+#include "core/guarded_action.h"
+#include "core/schedule_editing.h"
+#include "core/workstation.h"
+#include "ui/auto_size_columns.h"
+#include "ui/day_schedule_model.h"
+#include "ui/schedule_grid.h"
+
+namespace trelvo::ui {
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+}  // namespace
+
+SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
+    : QWidget(parent), ws_(ws), kind_(kind) {
+  model_ = new DayScheduleModel(ws, kind, this);
+  grid_ = new ScheduleGrid(
+      model_, [&ws] { return ws.decimal_separator; }, this);
+  grid_->setObjectName(kind == ScheduleKind::kPbr ? QStringLiteral("StringGrid1")
+                                                  : QStringLiteral("StringGrid2"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(grid_);
+
+  date_control_ = new QDateEdit(grid_->viewport());
+  date_control_->setObjectName(QStringLiteral("DateTimePicker%1").arg(KindNumber(kind)));
+  date_control_->setDisplayFormat(kDateFormat);
+  date_control_->setCalendarPopup(true);
+  date_control_->setFrame(false);
+  date_control_->hide();
+  date_control_->installEventFilter(this);
+  grid_->setRowHeight(0, date_control_->sizeHint().height());
+
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { CellSelected(current); });
+  connect(grid_, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { CellSelected(index); });
+  connect(date_control_, &QDateEdit::dateChanged, this, [this] { DatePicked(); });
+  connect(grid_->clear_action(), &QAction::triggered, this,
+          [this] { RunGuarded(ws_.op(), [this] { ClearShownDay(ws_); }); });
+  connect(model_, &DayScheduleModel::CellEdited, this, [this] { FitColumns(); });
+}
+
+void SchedulePage::CellSelected(const QModelIndex& index) {
+  if (refreshing_ || index.row() != 0 || index.column() != 0) return;
+  ws_.store.date_control_shown[DayIndex(kind_)] = true;
+  PlaceDateControl();
+  date_control_->show();
+  date_control_->raise();
+  date_control_->setFocus(Qt::OtherFocusReason);
+}
+
+void SchedulePage::PlaceDateControl() {
+  const QRect cell = grid_->visualRect(model_->index(0, 0));
+  date_control_->setGeometry(cell.left() + 2, cell.top() + 2, cell.width() + 1, cell.height());
+}
+
+void SchedulePage::DatePicked() {
+  if (refreshing_) return;
+  const std::string text = date_control_->date().toString(kDateFormat).toStdString();
+  RunGuarded(ws_.op(), [&] { SetDateControlText(ws_, kind_, text); });
+  FitColumns();
+}
+
+bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving the date control without picking commits the date it shows; the
+  // calendar drop-down taking the focus is not leaving it.
+  if (watched == date_control_ && event->type() == QEvent::FocusOut && !refreshing_ &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+      ws_.store.date_control_shown[DayIndex(kind_)]) {
+    RunGuarded(ws_.op(), [this] { CommitDateText(ws_, kind_); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SchedulePage::Refresh() {
+  refreshing_ = true;
+  model_->Refresh();
+  const QDate date = QDate::fromString(QString::fromStdString(ws_.DateControl(kind_)), kDateFormat);
+  if (date.isValid() && date != date_control_->date()) date_control_->setDate(date);
+  const bool shown = ws_.store.date_control_shown[DayIndex(kind_)];
+  if (!shown) {
+    date_control_->hide();
+  } else if (date_control_->isHidden()) {
+    PlaceDateControl();
+    date_control_->show();
+  }
+  refreshing_ = false;
+}
+
+void SchedulePage::FitColumns() { AutoSizeColumns(grid_, true); }
+
+}  // namespace trelvo::ui
