@@ -18,20 +18,18 @@ std::string_view Field(std::string_view text, int n) {
   return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-uint16_t AddressNumber(std::string_view field, std::string_view whole) {
+uint16_t AddressNumber(std::string_view field) {
   const int64_t value = ParseInteger(field);
   if (value < 0 || value > 0xFFFF)
-    throw ConversionError("\"" + std::string(whole) +
-                          "\" не является допустимым адресом ТИТ: число " + std::to_string(value) +
-                          " вне диапазона 0…65535");
+    throw ConversionError("\"" + std::string(field) + "\" вне диапазона номеров ТИТ 0…65535");
   return static_cast<uint16_t>(value);
 }
 
 }  // namespace
 
 TitAddress ParseTitAddress(std::string_view text) {
-  return {AddressNumber(Field(text, 1), text), AddressNumber(Field(text, 2), text),
-          AddressNumber(Field(text, 3), text)};
+  return {AddressNumber(Field(text, 1)), AddressNumber(Field(text, 2)),
+          AddressNumber(Field(text, 3))};
 }
 
 std::string FormatTitAddress(const TitAddress& address) {

@@ -30,11 +30,19 @@ TEST(ParseTitAddress, RefusesWhatIsNotAnAddress) {
   for (const char* text : cases) {
     EXPECT_THROW(ParseTitAddress(text), ConversionError) << text;
   }
-  try {
-    ParseTitAddress("1:x:3");
-    FAIL();
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "\"x\" не является допустимым целым числом");
+  // The message names the field at fault.
+  const std::pair<const char*, const char*> messages[] = {
+      {"1:x:3", "\"x\" не является допустимым целым числом"},
+      {"1:2", "\"\" не является допустимым целым числом"},
+      {"1:70000:3", "\"70000\" вне диапазона номеров ТИТ 0…65535"},
+  };
+  for (const auto& [text, message] : messages) {
+    try {
+      ParseTitAddress(text);
+      ADD_FAILURE() << text;
+    } catch (const ConversionError& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
   }
 }
 
