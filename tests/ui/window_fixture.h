@@ -38,6 +38,8 @@ struct WindowFixture : ::testing::Test {
 
   // Starts the program on the given settings file text and shows the window.
   void Start(const std::string& ini_text = "") {
+    form.reset();
+    ws.reset();
     if (!ini_text.empty()) box.WriteCp1251("trelvo.ini", ini_text);
     ws = std::make_unique<Workstation>(paths, clock, op);
     form = std::make_unique<ui::TForm1>(*ws, op);

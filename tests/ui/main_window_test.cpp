@@ -1,0 +1,206 @@
+// The main window as a whole: start-up, page rules, saving, closing, tray, errors.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "core/errors.h"
+#include "ui/gateway_page.h"
+#include "ui/journal_view.h"
+#include "ui/tray_icon.h"
+#include "window_fixture.h"
+
+namespace trelvo {
+namespace {
+
+using testing::WindowFixture;
+using MainWindowTest = WindowFixture;
+
+TEST_F(MainWindowTest, FreshInstallationShowsPbrPageOnTodayWithDefaults) {
+  Start();
+  EXPECT_EQ(form->windowTitle(), "Редактор диспетчерских графиков");
+  EXPECT_EQ(form->minimumSize(), QSize(417, 420));
+  auto* pages = Find<QTabWidget>("PageControl1");
+  ASSERT_EQ(pages->count(), 5);
+  const char* names[] = {"PBR", "PPBR", "UDG", "Options", "TabSheet1"};
+  const char* captions[] = {"ПБР", "ППБР", "УДГ", "Настройки", "Шлюз"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(pages->widget(i)->objectName(), names[i]);
+    EXPECT_EQ(pages->tabText(i).trimmed(), QString::fromUtf8(captions[i]));
+  }
+  EXPECT_EQ(pages->currentWidget()->objectName(), "PBR");
+  EXPECT_EQ(Find<QTableView>("StringGrid1")->model()->index(0, 0).data().toString(), "15.03.2007");
+  EXPECT_EQ(Find<QTableView>("StringGrid2")->model()->index(0, 3).data().toString(), "График 7");
+  EXPECT_FALSE(Find<QPushButton>("BitBtn1")->isEnabled());
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->maximum(), 150);
+  EXPECT_TRUE(Find<QTableView>("GridCmd") != nullptr);
+  for (const char* button : {"BitBtn2", "BitBtn3", "ImBtn", "BitBtn7", "BitBtn8", "BitBtn10"})
+    Find<QPushButton>(button);
+}
+
+TEST_F(MainWindowTest, StartUpRestoresPageSizeAndPaneWidth) {
+  Start(
+      "[WindowProperties]\nWidth=300\nHeight=600\nPage=TabSheet1\nPanel6=150\n"
+      "[CurrentDate]\ndate1=01.02.2007\n");
+  EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet1");
+  EXPECT_EQ(form->size(), QSize(417, 600));  // a width below the minimum is raised
+  EXPECT_EQ(form->gateway_page()->ImportPaneWidth(), 150);
+  EXPECT_EQ(Find<QTableView>("StringGrid1")->model()->index(0, 0).data().toString(), "01.02.2007");
+}
+
+TEST_F(MainWindowTest, SendFollowsThePageRulesAndTheGatewayLocksEditingPages) {
+  Start();
+  auto* pages = Find<QTabWidget>("PageControl1");
+  auto* send = Find<QPushButton>("BitBtn2");
+  const bool send_enabled[] = {true, true, false, false, false};
+  for (int i = 0; i < 5; ++i) {
+    pages->setCurrentIndex(i);
+    EXPECT_EQ(send->isEnabled(), send_enabled[i]) << i;
+    EXPECT_EQ(static_cast<int>(ws->active_page), i);
+  }
+  ws->flags.gateway_running = true;
+  pages->setCurrentIndex(0);
+  EXPECT_FALSE(send->isEnabled());
+  for (const char* page : {"PBR", "PPBR", "UDG", "Options"})
+    EXPECT_FALSE(Find<QWidget>(page)->isEnabled()) << page;
+  EXPECT_TRUE(Find<QWidget>("TabSheet1")->isEnabled());
+  ws->flags.gateway_running = false;
+  pages->setCurrentIndex(1);
+  EXPECT_TRUE(Find<QWidget>("PBR")->isEnabled());
+  EXPECT_TRUE(send->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveWritesSettingsAndDaysThenDisablesItself) {
+  Start("[CurrentDate]\ndate1=15.03.2007\ndate2=15.03.2007\n");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QLineEdit* editor = OpenEditor(Find<QTableView>("StringGrid2"), 2, 1);
+  ASSERT_NE(editor, nullptr);
+  Type(editor, "5");
+  Commit(editor);
+  auto* save = Find<QPushButton>("BitBtn1");
+  ASSERT_TRUE(save->isEnabled());
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_FALSE(ws->store.day_edited);
+  EXPECT_NE(box.ReadCp1251("Data/15_03_2007(2).txt").find("\r\n5\r\n"), std::string::npos);
+  EXPECT_EQ(ws->settings().ReadText("Names", "Series5"), "График 5");
+}
+
+TEST_F(MainWindowTest, CloseAsksToSaveAndCancelKeepsTheWindowWithPropertiesWritten) {
+  Start();
+  ws->SetSaveEnabled(true);
+  scripted.Answer(DialogButton::kCancel);
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(scripted.questions.size(), 1u);
+  EXPECT_EQ(scripted.questions[0].text, "Сохранить изменения?");
+  EXPECT_EQ(scripted.questions[0].type, DialogType::kWarning);
+  EXPECT_EQ(scripted.questions[0].buttons, DialogButtons::kYesNoCancel);
+  EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Page"), "PBR");
+  EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Visible"), "1");
+
+  // The properties are written once per run: a later page change is not stored.
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+  scripted.Answer(DialogButton::kYes);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Page"), "PBR");
+  EXPECT_EQ(ws->settings().ReadText("CurrentDate", "date1"), "15.03.2007");  // saved by "Да"
+}
+
+TEST_F(MainWindowTest, CloseWithNothingToSaveAsksNothing) {
+  Start();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(scripted.questions.empty());
+  EXPECT_EQ(ws->settings().ReadText("AutoUpdate", "Check"), "0");
+}
+
+TEST_F(MainWindowTest, FailedSaveShowsTheErrorAndTheWindowStaysUsable) {
+  Start("[CurrentDate]\ndate1=15.03.2007\n");
+  // The day-file directory is a plain file: writing a day into it fails.
+  box.WriteFile("notadir", "x");
+  ws->options.day_dir = box.Path("notadir/");
+  ws->SetSaveEnabled(true);
+  QTest::mouseClick(Find<QPushButton>("BitBtn1"), Qt::LeftButton);
+  ASSERT_EQ(scripted.errors.size(), 1u);
+  EXPECT_NE(scripted.errors[0].find("notadir"), std::string::npos);
+  EXPECT_TRUE(Find<QPushButton>("BitBtn1")->isEnabled());
+  // Answering "Да" at close with the same fault keeps the window: nothing is lost.
+  scripted.Answer(DialogButton::kYes);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(scripted.errors.size(), 2u);
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, JournalReachesStatusBarAndPanes) {
+  Start();
+  ws->journal().WriteJournal("Соединение установлено");
+  auto* bar = Find<QStatusBar>("StatusBar1");
+  auto labels = bar->findChildren<QLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_EQ(labels.front()->text(), "Соединение установлено");
+  ws->journal().AddPaneLine(JournalPane::kMemOut, "Передано 48 точек");
+  auto* mem_out = Find<ui::JournalView>("MemOut");
+  auto* mem_in = Find<ui::JournalView>("MemIn");
+  EXPECT_TRUE(mem_out->toPlainText().endsWith("] Передано 48 точек"));
+  ws->journal().AddPaneLine(JournalPane::kMemIn, "Файл принят");
+  mem_out->clear_action()->trigger();
+  EXPECT_TRUE(mem_out->toPlainText().isEmpty());
+  EXPECT_TRUE(ws->journal().PaneLines(JournalPane::kMemOut).empty());
+  EXPECT_TRUE(mem_in->toPlainText().endsWith("] Файл принят"));
+}
+
+TEST_F(MainWindowTest, TrayMenuNamesTheGatewayActionAndTogglesTheWindow) {
+  Start();
+  ui::TrayIcon* tray = form->tray();
+  QStringList items;
+  for (QAction* a : tray->menu()->actions()) items << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(items, (QStringList{"Редактор ", "Шлюз", "-", "Выход"}));
+  tray->UpdateMenu();
+  EXPECT_EQ(tray->gateway_action()->text(), "Запустить шлюз");
+  ws->flags.gateway_running = true;
+  tray->UpdateMenu();
+  EXPECT_EQ(tray->gateway_action()->text(), "Остановить шлюз");
+  EXPECT_FALSE(tray->showing_running_image());
+  ws->Changed();
+  EXPECT_TRUE(tray->showing_running_image());
+
+  form->ToggleMainWindow();
+  EXPECT_FALSE(form->isVisible());
+  form->ToggleMainWindow();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(MainWindowTest, ActionsGivenLaterRunThroughTheButtonsWithErrorsShown) {
+  Start();
+  int toggles = 0;
+  ui::TForm1Actions actions;
+  actions.toggle_gateway = [&] { ++toggles; };
+  actions.send_to_oik = [] { throw StoppingError("Нет связи с сервером"); };
+  form->SetActions(actions);
+  QTest::mouseClick(Find<QPushButton>("ImBtn"), Qt::LeftButton);
+  form->tray()->gateway_action()->trigger();
+  EXPECT_EQ(toggles, 2);
+  QTest::mouseClick(Find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  ASSERT_EQ(scripted.errors.size(), 1u);
+  EXPECT_EQ(scripted.errors[0], "Нет связи с сервером.");
+  // Buttons without an action do nothing.
+  QTest::mouseClick(Find<QPushButton>("BitBtn7"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("BitBtn10"), Qt::LeftButton);
+  EXPECT_EQ(scripted.errors.size(), 1u);
+}
+
+TEST_F(MainWindowTest, HiddenAtLastExitStaysVisibleWithoutATray) {
+  Start("[WindowProperties]\nVisible=0\n");
+  QCoreApplication::processEvents();
+  // No tray on this desktop: hiding would leave no way back to the window.
+  EXPECT_FALSE(form->tray()->available());
+  EXPECT_TRUE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace trelvo
