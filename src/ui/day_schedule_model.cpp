@@ -30,7 +30,6 @@ bool DayScheduleModel::setData(const QModelIndex& index, const QVariant& value, 
   if (text == ws_.Day(kind_).Cell(index.column(), index.row())) return false;
   RunGuarded(ws_.op(), [&] { EditScheduleCell(ws_, kind_, index.column(), index.row(), text); });
   emit dataChanged(index, index);
-  emit CellEdited();
   return true;
 }
 

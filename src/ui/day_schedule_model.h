@@ -29,10 +29,6 @@ class DayScheduleModel : public QAbstractTableModel {
 
   void Refresh();
 
- signals:
-  // The operator changed a cell's text; the grid refits its columns.
-  void CellEdited();
-
  private:
   Workstation& ws_;
   ScheduleKind kind_;

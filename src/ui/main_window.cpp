@@ -145,10 +145,7 @@ void TForm1::StartUp() {
   pages_->setCurrentIndex(static_cast<int>(page));
   ws_.active_page = page;
   RefreshFromState();
-  pbr_page_->FitColumns();
-  ppbr_page_->FitColumns();
   ApplyPageRules();
-  started_ = true;
   if (ws_.settings().ReadText("AutoUpdate", "Check") == "1" && actions_.toggle_gateway) {
     RunAction(actions_.toggle_gateway);
   } else {

@@ -110,7 +110,6 @@ class TForm1 : public QMainWindow, public OperatorView {
   QProgressBar* progress_;
   TrayIcon* tray_;
   bool hide_at_first_activation_ = false;
-  bool started_ = false;
 };
 
 }  // namespace trelvo::ui

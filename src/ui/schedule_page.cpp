@@ -47,7 +47,6 @@ SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
   connect(date_control_, &QDateEdit::dateChanged, this, [this] { DatePicked(); });
   connect(grid_->clear_action(), &QAction::triggered, this,
           [this] { RunGuarded(ws_.op(), [this] { ClearShownDay(ws_); }); });
-  connect(model_, &DayScheduleModel::CellEdited, this, [this] { FitColumns(); });
 }
 
 void SchedulePage::CellSelected(const QModelIndex& index) {
@@ -68,7 +67,6 @@ void SchedulePage::DatePicked() {
   if (refreshing_) return;
   const std::string text = date_control_->date().toString(kDateFormat).toStdString();
   RunGuarded(ws_.op(), [&] { SetDateControlText(ws_, kind_, text); });
-  FitColumns();
 }
 
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
@@ -85,6 +83,7 @@ bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
 void SchedulePage::Refresh() {
   refreshing_ = true;
   model_->Refresh();
+  FitColumns();  // whatever changed the day, its columns fit it
   const QDate date = QDate::fromString(QString::fromStdString(ws_.DateControl(kind_)), kDateFormat);
   if (date.isValid() && date != date_control_->date()) date_control_->setDate(date);
   const bool shown = ws_.store.date_control_shown[DayIndex(kind_)];

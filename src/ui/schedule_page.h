@@ -26,7 +26,8 @@ class SchedulePage : public QWidget {
   ScheduleGrid* grid() const { return grid_; }
   QDateEdit* date_control() const { return date_control_; }
 
-  // Shows what the workstation holds now: cells, date, date control shown or not.
+  // Shows what the workstation holds now: cells with fitted columns, the date,
+  // the date control shown or not.
   void Refresh();
   void FitColumns();
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -50,6 +51,37 @@ TEST_F(MainWindowTest, StartUpRestoresPageSizeAndPaneWidth) {
   EXPECT_EQ(form->size(), QSize(417, 600));  // a width below the minimum is raised
   EXPECT_EQ(form->gateway_page()->ImportPaneWidth(), 150);
   EXPECT_EQ(Find<QTableView>("StringGrid1")->model()->index(0, 0).data().toString(), "01.02.2007");
+}
+
+TEST_F(MainWindowTest, GridsAndPanesFollowTheWindowSizeAndTheSplitterIsKept) {
+  Start("[WindowProperties]\nPage=TabSheet1\n");
+  auto* grid = Find<QTableView>("StringGrid1");
+  auto* pages = Find<QTabWidget>("PageControl1");
+  form->resize(417, 420);
+  QCoreApplication::processEvents();
+  const QSize small_pages = pages->size();
+  form->resize(700, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pages->width() - small_pages.width(), 700 - 417);
+  EXPECT_EQ(pages->height() - small_pages.height(), 800 - 420);
+  pages->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_GT(grid->height(), 600);
+  EXPECT_GT(grid->width(), 600);
+  pages->setCurrentIndex(4);
+  QCoreApplication::processEvents();
+
+  // Dragging the splitter between the panes changes the width that is kept.
+  auto* splitter = Find<QSplitter>("Splitter1");
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint middle = handle->rect().center();
+  QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+  QTest::mouseMove(handle, middle + QPoint(40, 0));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(40, 0));
+  EXPECT_EQ(form->gateway_page()->ImportPaneWidth(), 188 + 40);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Panel6"), "228");
+  EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Width"), "700");
 }
 
 TEST_F(MainWindowTest, SendFollowsThePageRulesAndTheGatewayLocksEditingPages) {
