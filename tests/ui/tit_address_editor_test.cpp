@@ -104,6 +104,23 @@ TEST_F(TitAddressEditorTest, MinusRemovesTheObjectShownAndNeverTheLast) {
   EXPECT_EQ(ListNames(), QStringList{"Solo"});
 }
 
+TEST_F(TitAddressEditorTest, OkThatCannotWriteKeepsTheDialogWithItsEdits) {
+  Open("Count=1\n0=A;1\n");
+  const std::string before = box.ReadFile("trelvo.ini");
+  Click("SpeedButton1");
+  {
+    testing::FileSizeLimit full_disk(8);
+    Click("BitBtn1");
+  }
+  ASSERT_EQ(scripted.errors.size(), 1u);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(ListNames(), (QStringList{"A", "Объект 1"}));
+  EXPECT_EQ(box.ReadFile("trelvo.ini"), before);
+  Click("BitBtn1");  // room again: the same edits are written
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+  EXPECT_EQ(Stored("1"), "Объект 1;;;;;;;;");
+}
+
 TEST_F(TitAddressEditorTest, CancelLeavesTheSectionAsItWas) {
   Open("Count=2\n0=A;1\n1=B;2\n");
   const std::string before = box.ReadFile("trelvo.ini");
