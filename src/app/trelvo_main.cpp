@@ -18,23 +18,32 @@
 #include "core/paths.h"
 #include "core/schedule_kind.h"
 #include "core/workstation.h"
+#include "gateway/gateway_control.h"
+#include "gateway/headless_gateway.h"
+#include "import/exclusive_open.h"
+#include "import/xml_schedule_import.h"
+#include "oik/manual_transfer.h"
+#include "oik/oik_emulator.h"
 #include "ui/interface_font.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/qt_main_thread.h"
 #include "ui/qt_operator.h"
 
 namespace {
 
 struct CommandLine {
   std::string ini;
+  bool gateway = false;
   std::string screenshot_dir;
   bool quit_after_show = false;
 };
 
 constexpr const char* kUsage =
-    "Использование: trelvo [--ini ФАЙЛ] [--help] [--version]\n"
+    "Использование: trelvo [--ini ФАЙЛ] [--gateway] [--help] [--version]\n"
     "  --ini ФАЙЛ            файл настроек (по умолчанию: путь программы с расширением .ini);\n"
     "                        журнал, история команд и каталог Data/ берутся рядом с ним\n"
+    "  --gateway             шлюз без окна: запуск как кнопкой «Старт», работа до SIGINT/SIGTERM\n"
     "  --screenshot КАТАЛОГ  снимки каждой страницы окна в КАТАЛОГ, затем выход\n"
     "  --quit-after-show     показать окно, напечатать время запуска и память, выйти\n"
     "  --help                эта справка\n"
@@ -110,6 +119,8 @@ int main(int argc, char** argv) {
     }
     if ((arg == "--ini" || arg == "--screenshot") && i + 1 < argc) {
       (arg == "--ini" ? cl.ini : cl.screenshot_dir) = argv[++i];
+    } else if (arg == "--gateway") {
+      cl.gateway = true;
     } else if (arg == "--quit-after-show") {
       cl.quit_after_show = true;
     } else {
@@ -118,19 +129,32 @@ int main(int argc, char** argv) {
     }
   }
 
+  const std::string exe = trelvo::CurrentExecutablePath();
+  const auto paths = cl.ini.empty() ? trelvo::InstallationPaths::FromExecutable(exe)
+                                    : trelvo::InstallationPaths::FromSettingsFile(exe, cl.ini);
+  if (cl.gateway) return trelvo::RunHeadlessGateway(paths);
+
+  trelvo::IgnoreLeaseBreakSignal();
   QApplication app(argc, argv);
   QApplication::setApplicationName(trelvo::ui::kProgramTitle);
   QApplication::setFont(trelvo::ui::InterfaceFont());
   // Hidden in the tray, the window is not "the last one closed" when a box closes.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const std::string exe = trelvo::CurrentExecutablePath();
-  const auto paths = cl.ini.empty() ? trelvo::InstallationPaths::FromExecutable(exe)
-                                    : trelvo::InstallationPaths::FromSettingsFile(exe, cl.ini);
   trelvo::SystemClock clock;
   trelvo::ui::QtOperator op;
   trelvo::Workstation ws(paths, clock, op);
   trelvo::ui::TForm1 form(ws, op);
+  trelvo::OikEmulator oik(paths.oik_store, clock);
+  trelvo::ui::QtMainThread main_thread;
+  trelvo::NewFileImporters importers;
+  importers.xml = [&](const std::string& path) { trelvo::ImportXmlFile(ws, &oik, path, true); };
+  trelvo::GatewayControl gateway(ws, oik, main_thread, importers);
+  trelvo::ui::TForm1Actions actions;
+  actions.send_to_oik = [&] { trelvo::SendShownDayToOik(ws, oik); };
+  actions.toggle_gateway = [&] { gateway.ToggleGateway(); };
+  actions.open_xml = [&] { trelvo::BitBtn7Click(ws); };
+  form.SetActions(std::move(actions));
   QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
   form.StartUp();
   form.show();

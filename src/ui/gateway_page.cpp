@@ -63,6 +63,11 @@ GatewayPage::GatewayPage(Workstation& ws, QWidget* parent) : QWidget(parent) {
   layout->addLayout(buttons);
 }
 
+void GatewayPage::ShowGatewayState(bool running, bool button_enabled) {
+  start_->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Старт"));
+  start_->setEnabled(button_enabled);
+}
+
 int GatewayPage::ImportPaneWidth() const { return import_pane_width_; }
 
 void GatewayPage::SetImportPaneWidth(int width) {

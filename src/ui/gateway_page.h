@@ -29,6 +29,9 @@ class GatewayPage : public QWidget {
   QPushButton* addresses_button() const { return addresses_; }
   QPushButton* properties_button() const { return properties_; }
 
+  // "Старт" while stopped, "Стоп" while running; disabled while a new file is checked.
+  void ShowGatewayState(bool running, bool button_enabled);
+
   // Width of the import pane ([WindowProperties] Panel6).
   int ImportPaneWidth() const;
   void SetImportPaneWidth(int width);

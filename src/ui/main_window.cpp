@@ -188,6 +188,29 @@ void TForm1::RefreshFromState() {
   options_page_->Refresh();
   save_->setEnabled(ws_.save_enabled());
   tray_->ShowGatewayState(ws_.flags.gateway_running);
+  gateway_page_->ShowGatewayState(ws_.flags.gateway_running, ws_.flags.gateway_button_enabled);
+}
+
+void TForm1::FocusControl(FocusTarget target) {
+  switch (target) {
+    case FocusTarget::kServerName:
+    case FocusTarget::kTimeShift:
+      pages_->setCurrentIndex(static_cast<int>(Page::kOptions));
+      if (auto* field =
+              findChild<QWidget*>(target == FocusTarget::kServerName ? QStringLiteral("Edit1")
+                                                                     : QStringLiteral("ComboBox1")))
+        field->setFocus();
+      break;
+    case FocusTarget::kPbrDate:
+    case FocusTarget::kPpbrDate: {
+      const ScheduleKind kind =
+          target == FocusTarget::kPbrDate ? ScheduleKind::kPbr : ScheduleKind::kPpbr;
+      pages_->setCurrentIndex(
+          static_cast<int>(kind == ScheduleKind::kPbr ? Page::kPbr : Page::kPpbr));
+      schedule_page(kind)->ShowDateControl();
+      break;
+    }
+  }
 }
 
 void TForm1::RunAction(const std::function<void()>& action) {

@@ -66,6 +66,7 @@ class TForm1 : public QMainWindow, public OperatorView {
   void ShowStatusText(const std::string& text) override;
   void ShowProgress(int position) override;
   void RefreshFromState() override;
+  void FocusControl(FocusTarget target) override;
   QWidget* DialogParent() override { return this; }
 
  public slots:

@@ -51,6 +51,11 @@ void QtOperator::StateChanged() {
 
 void QtOperator::ProcessEvents() { QCoreApplication::processEvents(); }
 
+void QtOperator::FocusControl(FocusTarget target) {
+  if (view_) view_->FocusControl(target);
+  if (scripted_) scripted_->FocusControl(target);
+}
+
 std::string QtFileFilter(const std::string& filter) {
   if (filter.find('|') == std::string::npos) return filter;
   std::string out;

@@ -17,6 +17,8 @@ class OperatorView {
   virtual void RefreshFromState() = 0;
   // The window that boxes are centred on (nothing before the window exists).
   virtual QWidget* DialogParent() = 0;
+  // Brings the page of a control to front and puts the focus there.
+  virtual void FocusControl(FocusTarget target) { (void)target; }
 };
 
 // The desktop program's Operator: Qt message boxes and file dialogs, the status
@@ -37,6 +39,7 @@ class QtOperator : public Operator {
   void SetProgress(int position) override;
   void StateChanged() override;
   void ProcessEvents() override;
+  void FocusControl(FocusTarget target) override;
 
  private:
   QWidget* Parent() const;

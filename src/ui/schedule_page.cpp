@@ -51,6 +51,10 @@ SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
 
 void SchedulePage::CellSelected(const QModelIndex& index) {
   if (refreshing_ || index.row() != 0 || index.column() != 0) return;
+  ShowDateControl();
+}
+
+void SchedulePage::ShowDateControl() {
   ws_.store.date_control_shown[DayIndex(kind_)] = true;
   PlaceDateControl();
   date_control_->show();

@@ -29,6 +29,8 @@ class SchedulePage : public QWidget {
   // Shows what the workstation holds now: cells with fitted columns, the date,
   // the date control shown or not.
   void Refresh();
+  // Places the date control over cell (0,0), shows and focuses it.
+  void ShowDateControl();
   void FitColumns();
 
  protected:
