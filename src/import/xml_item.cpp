@@ -1,72 +1,69 @@
 #include "import/xml_item.h"
 
-#include "core/codepage.h"
+#include <algorithm>
+#include <cstring>
+
+#include "import/xml_arena.h"
+#include "import/xml_parser.h"
 
 namespace trelvo {
-namespace {
 
-bool IsAscii(std::string_view bytes) {
-  unsigned char any_high = 0;
-  for (char c : bytes) any_high |= static_cast<unsigned char>(c);
-  return any_high < 0x80;
-}
-
-// Stores Windows-1251 bytes as UTF-8; plain ASCII needs no conversion.
-void AssignUtf8(std::pmr::string& to, std::string_view bytes) {
-  if (IsAscii(bytes)) {
-    to.assign(bytes);
-  } else {
-    to.assign(Cp1251ToUtf8(bytes));
-  }
-}
-
-}  // namespace
-
-TXMLItem::TXMLItem(TECXMLParser* parser, TXMLItem* parent, allocator_type allocator)
-    : name_(allocator),
-      text_(allocator),
-      params_(allocator),
-      sub_items_(allocator),
-      parent_(parent),
-      parser_(parser),
-      cdata_(allocator) {}
-
-TXMLItem::~TXMLItem() { Clear(); }
+XmlArena& TXMLItem::Arena() const { return parser_->arena_; }
 
 void TXMLItem::Clear() {
-  allocator_type allocator = sub_items_.get_allocator();
-  for (TXMLItem* item : sub_items_) allocator.delete_object(item);
-  // Fresh containers give their storage back, so the arena can be reset afterwards.
-  sub_items_ = std::pmr::vector<TXMLItem*>(allocator);
-  params_ = std::pmr::vector<std::pmr::string>(allocator);
-  name_ = std::pmr::string(allocator);
-  text_ = std::pmr::string(allocator);
-  cdata_ = std::pmr::string(allocator);
+  name_ = text_ = cdata_ = {};
+  params_ = nullptr;
+  param_count_ = 0;
+  sub_items_ = nullptr;
+  sub_item_count_ = sub_item_capacity_ = 0;
 }
 
 TXMLItem& TXMLItem::New() {
-  allocator_type allocator = sub_items_.get_allocator();
-  TXMLItem* item = allocator.new_object<TXMLItem>(parser_, this);  // the allocator goes last
-  sub_items_.push_back(item);
+  XmlArena& arena = Arena();
+  if (sub_item_count_ == sub_item_capacity_) {
+    // The old array stays in the arena until the next document.
+    const int capacity = std::max(4, sub_item_capacity_ * 2);
+    TXMLItem** grown = arena.NewArray<TXMLItem*>(capacity);
+    if (sub_item_count_ > 0) std::memcpy(grown, sub_items_, sizeof(TXMLItem*) * sub_item_count_);
+    sub_items_ = grown;
+    sub_item_capacity_ = capacity;
+  }
+  TXMLItem* item = arena.New<TXMLItem>(parser_, this);
+  sub_items_[sub_item_count_++] = item;
   return *item;
 }
 
-void TXMLItem::SetNameBytes(std::string_view bytes) { AssignUtf8(name_, bytes); }
+void TXMLItem::SetName(std::string_view name) { name_ = Arena().Copy(name); }
 
-void TXMLItem::AppendTextBytes(std::string_view bytes) {
-  std::pmr::string decoded(text_.get_allocator());
-  AssignUtf8(decoded, bytes);
+void TXMLItem::AppendText(std::string_view text) { AdoptText(Arena().Copy(text)); }
+
+void TXMLItem::AdoptText(std::string_view text) {
   // Text tokens carry no leading or trailing blanks, so an empty text is a blank one.
   if (text_.empty()) {
-    text_ = std::move(decoded);
-  } else {
-    text_ += "\r\n";
-    text_ += decoded;
+    text_ = text;
+    return;
   }
+  const size_t size = text_.size() + 2 + text.size();
+  char* joined = Arena().NewArray<char>(size);
+  std::memcpy(joined, text_.data(), text_.size());
+  std::memcpy(joined + text_.size(), "\r\n", 2);
+  std::memcpy(joined + text_.size() + 2, text.data(), text.size());
+  text_ = {joined, size};
 }
 
-void TXMLItem::AddParamBytes(std::string_view bytes) { AssignUtf8(params_.emplace_back(), bytes); }
+void TXMLItem::AddParam(std::string_view param) {
+  std::string_view* params = Arena().NewArray<std::string_view>(param_count_ + 1);
+  std::copy(params_, params_ + param_count_, params);
+  params[param_count_] = Arena().Copy(param);
+  params_ = params;
+  ++param_count_;
+}
 
-void TXMLItem::SetCDataBytes(std::string_view bytes) { AssignUtf8(cdata_, bytes); }
+void TXMLItem::AdoptParams(const std::string_view* params, int count) {
+  params_ = params;
+  param_count_ = count;
+}
+
+void TXMLItem::SetCData(std::string_view cdata) { cdata_ = Arena().Copy(cdata); }
 
 }  // namespace trelvo

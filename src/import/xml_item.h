@@ -1,22 +1,19 @@
 #pragma once
 
-#include <memory_resource>
-#include <string>
 #include <string_view>
 
 namespace trelvo {
 
 class TECXMLParser;
+class XmlArena;
 
 // One element of a document read by TECXMLParser. All texts are UTF-8 (the
-// file's bytes are read as Windows-1251). The element owns its sub-items; their
-// memory comes from the arena of the parser that owns the tree.
+// file's bytes are read as Windows-1251). The element owns its sub-items;
+// their memory, and that of the texts, belongs to the parser that owns the tree
+// and is given back when the parser loads the next document.
 class TXMLItem {
  public:
-  using allocator_type = std::pmr::polymorphic_allocator<>;
-
-  TXMLItem(TECXMLParser* parser, TXMLItem* parent, allocator_type allocator);
-  ~TXMLItem();
+  TXMLItem(TECXMLParser* parser, TXMLItem* parent) : parent_(parent), parser_(parser) {}
   TXMLItem(const TXMLItem&) = delete;
   TXMLItem& operator=(const TXMLItem&) = delete;
 
@@ -27,10 +24,10 @@ class TXMLItem {
   // The content of the element's last CDATA section, as written.
   std::string_view CData() const { return cdata_; }
   // Attributes in document order, each "name=value" with the value unquoted and decoded.
-  int ParamCount() const { return static_cast<int>(params_.size()); }
+  int ParamCount() const { return param_count_; }
   std::string_view Param(int index) const { return params_[index]; }
 
-  int SubItemCount() const { return static_cast<int>(sub_items_.size()); }
+  int SubItemCount() const { return sub_item_count_; }
   int Count() const { return SubItemCount(); }
   const TXMLItem& SubItem(int index) const { return *sub_items_[index]; }
   TXMLItem& SubItem(int index) { return *sub_items_[index]; }
@@ -43,26 +40,35 @@ class TXMLItem {
   bool CrLfInAsString() const { return crlf_in_as_string_; }
   void SetCrLfInAsString(bool value) { crlf_in_as_string_ = value; }
 
-  // Frees every sub-item and empties the name, text, attributes and CDATA.
+  // Drops every sub-item and empties the name, text, attributes and CDATA.
   void Clear();
   // Appends an empty sub-item and returns it.
   TXMLItem& New();
 
-  // The setters take the file's Windows-1251 bytes.
-  void SetNameBytes(std::string_view bytes);
-  void AppendTextBytes(std::string_view bytes);
-  void AddParamBytes(std::string_view bytes);
-  void SetCDataBytes(std::string_view bytes);
+  // Setters for building a tree by hand; the texts are copied.
+  void SetName(std::string_view name);
+  void AppendText(std::string_view text);
+  void AddParam(std::string_view param);
+  void SetCData(std::string_view cdata);
 
  private:
-  std::pmr::string name_;
-  std::pmr::string text_;
-  std::pmr::vector<std::pmr::string> params_;
-  std::pmr::vector<TXMLItem*> sub_items_;
+  friend class TECXMLParser;
+  XmlArena& Arena() const;
+  // The parser's versions: the texts already live as long as the tree.
+  void AdoptText(std::string_view text);
+  void AdoptParams(const std::string_view* params, int count);
+
+  std::string_view name_;
+  std::string_view text_;
+  const std::string_view* params_ = nullptr;
+  int param_count_ = 0;
+  int sub_item_count_ = 0;
+  int sub_item_capacity_ = 0;
+  TXMLItem** sub_items_ = nullptr;
   TXMLItem* parent_;
   TECXMLParser* parser_;
   bool crlf_in_as_string_ = true;
-  std::pmr::string cdata_;
+  std::string_view cdata_;
 };
 
 }  // namespace trelvo

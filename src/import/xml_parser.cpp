@@ -1,7 +1,6 @@
 #include "import/xml_parser.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstring>
 
 #include "core/codepage.h"
 #include "core/file_io.h"
@@ -12,106 +11,127 @@ namespace {
 constexpr size_t kCDataStartLength = 9;  // "<![CDATA["
 constexpr size_t kCDataEndLength = 3;    // "]]>"
 
-std::string_view TrimBytes(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool IsBlank(std::string_view text) {
+  for (char c : text) {
+    if (!IsBlankByte(c)) return false;
+  }
+  return true;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, char to) {
-  size_t found = text.find(from);
-  if (found == std::string::npos) return;
-  size_t out = found;
-  size_t in = found;
-  while (in < text.size()) {
-    if (text.compare(in, from.size(), from) == 0) {
+bool IsAscii(std::string_view bytes) {
+  unsigned char any_high = 0;
+  for (char c : bytes) any_high |= static_cast<unsigned char>(c);
+  return any_high < 0x80;
+}
+
+// Replaces every occurrence of an entity by one character, in place.
+size_t ReplaceAll(char* text, size_t size, std::string_view from, char to) {
+  const std::string_view view(text, size);
+  size_t in = view.find(from);
+  if (in == std::string_view::npos) return size;
+  size_t out = in;
+  while (in < size) {
+    if (view.compare(in, from.size(), from) == 0) {
       text[out++] = to;
       in += from.size();
     } else {
       text[out++] = text[in++];
     }
   }
-  text.resize(out);
+  return out;
 }
 
 // The position of an ASCII pattern in the text, letters compared without regard to case.
-size_t FindIgnoreCase(std::string_view text, std::string_view pattern, size_t from = 0) {
-  for (size_t i = from; i + pattern.size() <= text.size(); ++i) {
+size_t FindIgnoreCase(std::string_view text, std::string_view pattern) {
+  for (size_t i = 0; i + pattern.size() <= text.size(); ++i) {
     if (StartsWithIgnoreCase(text.substr(i), pattern)) return i;
   }
   return std::string_view::npos;
 }
 
+// Rewrites one attribute [begin, end) as "name=value" from begin; the byte at
+// end (a separator or the tag's end, both already read) may take the "=" of an
+// attribute written without one.
+std::string_view RewriteAttribute(char* begin, char* end, bool decode) {
+  char* equals = begin;
+  while (equals < end && *equals != '=') ++equals;
+  if (equals == end) {
+    *end = '=';
+    return {begin, static_cast<size_t>(end + 1 - begin)};
+  }
+  char* value = equals + 1;
+  char* value_end = end;
+  auto trim = [&] {
+    while (value < value_end && IsBlankByte(*value)) ++value;
+    while (value_end > value && IsBlankByte(value_end[-1])) --value_end;
+  };
+  trim();
+  if (value_end - value > 2) {
+    if (*value == '"') ++value;
+    if (value_end[-1] == '"') --value_end;
+  }
+  trim();
+  size_t size = value_end - value;
+  if (decode) size = DecodeXmlEntities(value, size);
+  // Closes the gap left by the quote and any blanks (short values: a plain loop).
+  char* to = equals + 1;
+  if (to != value) {
+    for (size_t i = 0; i < size; ++i) to[i] = value[i];
+  }
+  return {begin, static_cast<size_t>(equals + 1 + size - begin)};
+}
+
 }  // namespace
 
-void DecodeXmlEntities(std::string& text) {
-  if (text.find('&') == std::string::npos) return;
-  ReplaceAll(text, "&lt;", '<');
-  ReplaceAll(text, "&gt;", '>');
-  ReplaceAll(text, "&quot;", '"');
-  ReplaceAll(text, "&amp;", '&');
+size_t DecodeXmlEntities(char* text, size_t size) {
+  if (std::memchr(text, '&', size) == nullptr) return size;
+  size = ReplaceAll(text, size, "&lt;", '<');
+  size = ReplaceAll(text, size, "&gt;", '>');
+  size = ReplaceAll(text, size, "&quot;", '"');
+  return ReplaceAll(text, size, "&amp;", '&');
 }
 
-std::string_view XmlTagName(std::string_view tag) {
-  std::string_view rest = tag.substr(1);
-  size_t cut = rest.find(' ');
-  if (cut == std::string_view::npos) cut = rest.find('/');
-  if (cut == std::string_view::npos) cut = rest.empty() ? 0 : rest.size() - 1;
-  return rest.substr(0, cut);
+std::string_view XmlTagName(std::string_view tag, size_t first_blank) {
+  const std::string_view rest = tag.substr(1);
+  if (first_blank == std::string_view::npos) first_blank = tag.find(' ');
+  if (first_blank < tag.size()) return rest.substr(0, first_blank - 1);
+  const size_t slash = rest.find('/');
+  if (slash != std::string_view::npos) return rest.substr(0, slash);
+  return rest.substr(0, rest.empty() ? 0 : rest.size() - 1);
 }
 
-size_t ParseXmlAttributes(std::string_view tag, std::vector<std::string>& params) {
-  const size_t blank = tag.find(' ');
-  if (blank == std::string_view::npos) return 0;
-  size_t end = tag.find('>');
-  if (end == std::string_view::npos) end = tag.size();
-  if (end > 0 && tag[end - 1] == '/') --end;
-  const std::string_view text = end > blank ? tag.substr(blank + 1, end - blank - 1) : "";
-
-  size_t count = 0;
-  auto add = [&](std::string_view attribute) {
-    if (attribute.empty()) return;  // a blank before the end of the tag
-    if (params.size() <= count) params.emplace_back();
-    std::string& param = params[count++];
-    const size_t equals = attribute.find('=');
-    std::string_view name = attribute.substr(0, equals);
-    std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : attribute.substr(equals + 1);
-    value = TrimBytes(value);
-    if (value.size() > 2) {
-      if (value.front() == '"') value.remove_prefix(1);
-      if (value.back() == '"') value.remove_suffix(1);
-    }
-    value = TrimBytes(value);
-    param.assign(name);
-    param += '=';
-    const size_t value_start = param.size();
-    param += value;
-    if (value.find('&') != std::string_view::npos) {
-      std::string decoded = param.substr(value_start);
-      DecodeXmlEntities(decoded);
-      param.replace(value_start, std::string::npos, decoded);
-    }
-  };
+void SplitXmlAttributes(char* tag, size_t size, std::vector<std::string_view>& params, bool decode,
+                        size_t first_blank) {
+  params.clear();
+  // A tag token runs to its first ">", so that is its last byte.
+  if (size < 2 || tag[size - 1] != '>') return;
+  if (first_blank == std::string_view::npos) {
+    const void* blank = std::memchr(tag, ' ', size);
+    if (blank == nullptr) return;
+    first_blank = static_cast<const char*>(blank) - tag;
+  }
+  if (first_blank >= size) return;
+  size_t end = size - 1;
+  if (tag[end - 1] == '/') --end;
   bool quoted = false;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') {
+  size_t start = first_blank + 1;
+  for (size_t i = start; i <= end; ++i) {
+    const char c = i < end ? tag[i] : ' ';
+    if (c == '"') {
       quoted = !quoted;
-    } else if (text[i] == ' ' && !quoted) {
-      add(text.substr(start, i - start));
+    } else if (c == ' ' && (!quoted || i == end)) {
+      // An empty piece is a blank before the end of the tag.
+      if (i > start) params.push_back(RewriteAttribute(tag + start, tag + i, decode));
       start = i + 1;
     }
   }
-  add(text.substr(start));
-  return count;
 }
-
-TECXMLParser::TECXMLParser() : root_(this, nullptr, &arena_) {}
 
 void TECXMLParser::Clear() {
   root_.Clear();
-  arena_.release();
+  arena_.Reset();
   style_sheet_.clear();
 }
 
@@ -129,10 +149,22 @@ void TECXMLParser::LoadFromBytes(std::string_view bytes) {
   Load(bytes, true);
 }
 
-void TECXMLParser::SetNameAndAttributes(TXMLItem& item, std::string_view tag) {
-  item.SetNameBytes(XmlTagName(tag));
-  const size_t count = ParseXmlAttributes(tag, params_);
-  for (size_t i = 0; i < count; ++i) item.AddParamBytes(params_[i]);
+std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
+  if (ascii || IsAscii(bytes)) return bytes;
+  return arena_.Copy(Cp1251ToUtf8(bytes));
+}
+
+void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer) {
+  char* const tag = tokenizer.MutableToken();
+  const size_t size = tokenizer.token().size();
+  const bool ascii = tokenizer.token_is_ascii();
+  const size_t first_blank = tokenizer.token_first_blank();
+  item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
+  SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
+  if (params_.empty()) return;
+  std::string_view* params = arena_.NewArray<std::string_view>(params_.size());
+  for (size_t i = 0; i < params_.size(); ++i) params[i] = Utf8(params_[i], ascii);
+  item.AdoptParams(params, static_cast<int>(params_.size()));
 }
 
 void TECXMLParser::ReadDeclaration(std::string_view token) {
@@ -147,7 +179,8 @@ void TECXMLParser::ReadDeclaration(std::string_view token) {
 
 void TECXMLParser::Load(std::string_view bytes, bool large) {
   Clear();
-  TXMLTokenizer tokenizer(bytes, large);
+  buffer_.assign(bytes);
+  TXMLTokenizer tokenizer(buffer_.data(), buffer_.size(), large);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {
@@ -165,28 +198,31 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
       case XmlTokenKind::kStartTag:
         if (current == nullptr) throw second_root();
         // The first start tag names the root itself.
-        if (!TrimBytes(current->Name()).empty()) current = &current->New();
-        SetNameAndAttributes(*current, token);
+        if (!IsBlank(current->Name())) current = &current->New();
+        SetNameAndAttributes(*current, tokenizer);
         break;
       case XmlTokenKind::kEmptyElement:
         if (token.size() == 5 && StartsWithIgnoreCase(token, "<br/>")) break;
         if (current == nullptr) throw second_root();
-        SetNameAndAttributes(current->New(), token);
+        SetNameAndAttributes(current->New(), tokenizer);
         break;
       case XmlTokenKind::kEndTag:
         // End tags beyond the document element's are ignored.
         if (current != nullptr) current = current->Parent();
         break;
-      case XmlTokenKind::kText:
+      case XmlTokenKind::kText: {
         if (current == nullptr) break;  // text after the document element
-        text_.assign(token);
-        DecodeXmlEntities(text_);
-        current->AppendTextBytes(text_);
+        char* text = tokenizer.MutableToken();
+        const size_t size =
+            tokenizer.token_has_entity() ? DecodeXmlEntities(text, token.size()) : token.size();
+        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()));
         break;
+      }
       case XmlTokenKind::kCData:
         if (current == nullptr) break;
-        current->SetCDataBytes(
-            token.substr(kCDataStartLength, token.size() - kCDataStartLength - kCDataEndLength));
+        current->cdata_ = Utf8(
+            token.substr(kCDataStartLength, token.size() - kCDataStartLength - kCDataEndLength),
+            false);
         break;
     }
   }

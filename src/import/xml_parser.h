@@ -6,11 +6,11 @@
 // reduced, only four entities are decoded, and a malformed tail such as an
 // unclosed element still yields a tree.
 
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/xml_arena.h"
 #include "import/xml_item.h"
 #include "import/xml_tokenizer.h"
 
@@ -18,7 +18,7 @@ namespace trelvo {
 
 class TECXMLParser {
  public:
-  TECXMLParser();
+  TECXMLParser() : root_(this, nullptr) {}
   TECXMLParser(const TECXMLParser&) = delete;
   TECXMLParser& operator=(const TECXMLParser&) = delete;
 
@@ -32,6 +32,7 @@ class TECXMLParser {
   void LoadFromBytes(std::string_view bytes);
 
   // The document element with its subtree; unnamed and empty for an empty input.
+  // It lives until the next load.
   const TXMLItem& Root() const { return root_; }
   TXMLItem& Root() { return root_; }
   // The href of an "<?xml-stylesheet…?>" declaration, if one was read.
@@ -42,33 +43,41 @@ class TECXMLParser {
   bool CrLfInAsString() const { return root_.CrLfInAsString(); }
   void SetCrLfInAsString(bool value) { root_.SetCrLfInAsString(value); }
 
-  // Empties the tree and gives its memory back.
+  // Empties the tree and gives its memory back for the next load.
   void Clear();
 
  private:
+  friend class TXMLItem;
+
   void Load(std::string_view bytes, bool large);
   void ReadDeclaration(std::string_view token);
+  void SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer);
+  // Windows-1251 bytes as UTF-8: the same bytes when they are ASCII (known or
+  // found so), else a copy in the arena.
+  std::string_view Utf8(std::string_view bytes, bool ascii);
 
-  void SetNameAndAttributes(TXMLItem& item, std::string_view tag);
-
-  std::pmr::monotonic_buffer_resource arena_;
+  std::string buffer_;  // the document's bytes, rewritten in place by the reading
+  XmlArena arena_;
   TXMLItem root_;
   std::string style_sheet_;
   bool default_large_tokenizer_ = false;
-  std::vector<std::string> params_;  // reused for each tag
-  std::string text_;                 // reused for each decoded text
+  std::vector<std::string_view> params_;  // reused for each tag
 };
 
-// Replaces "&lt;", "&gt;", "&quot;" and "&amp;", in that order, each everywhere;
-// the result of one step is not decoded again by an earlier one.
-void DecodeXmlEntities(std::string& text);
+// Replaces "&lt;", "&gt;", "&quot;" and "&amp;", in that order, each everywhere,
+// in place; the result of one step is not decoded again by an earlier one.
+// Returns the new size.
+size_t DecodeXmlEntities(char* text, size_t size);
 
-// The element name of a start tag or an empty element token.
-std::string_view XmlTagName(std::string_view tag);
+// The element name of a start tag or an empty element token. first_blank is
+// the position of the tag's first blank, the tag's size when it has none, or
+// npos when not known.
+std::string_view XmlTagName(std::string_view tag, size_t first_blank = std::string_view::npos);
 
-// Splits the attributes of a tag token into params[0…n) as "name=value", the
-// value unquoted and decoded, and returns n. A tag without a blank has none.
-// The vector only grows, so its strings are reused from tag to tag.
-size_t ParseXmlAttributes(std::string_view tag, std::vector<std::string>& params);
+// Splits the attributes of a tag token into params as "name=value", the value
+// unquoted and (when decode is set) decoded, rewriting the tag's bytes in place
+// (the views point into them). A tag without a blank has none.
+void SplitXmlAttributes(char* tag, size_t size, std::vector<std::string_view>& params,
+                        bool decode = true, size_t first_blank = std::string_view::npos);
 
 }  // namespace trelvo

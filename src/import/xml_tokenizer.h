@@ -35,13 +35,14 @@ enum class XmlTokenKind {
 // Cuts the bytes of a document into tokens. The input is read through a window
 // of 4096 bytes (or, for the large tokenizer, as large as the input): a full
 // window is cut after its last line feed, and a full window without one is the
-// "Line too long" error. Tokens themselves may run across window cuts.
+// "Line too long" error. Tokens themselves may run across window cuts. The
+// tokenizer works in place: each token is normalised over its own bytes.
 class TXMLTokenizer {
  public:
   static constexpr size_t kWindowSize = 4096;
 
   // The input ends at its first zero byte.
-  TXMLTokenizer(std::string_view input, bool large);
+  TXMLTokenizer(char* input, size_t size, bool large);
 
   // Reads the next token. Throws XmlLineTooLongError, or XmlParseError for a
   // tag, comment or CDATA section cut off by the end of the input.
@@ -50,23 +51,53 @@ class TXMLTokenizer {
   // The current token: blank runs reduced to one blank and CR LF / LF CR pairs
   // removed (inside tags every line break and tab counts as a blank); CDATA as written.
   std::string_view token() const { return token_; }
-  // Line of the current position, counting the line feeds between tokens.
-  int line() const { return line_; }
+  // The same bytes, for the parser to rewrite in place (never made longer).
+  char* MutableToken() const { return data_ + (token_.data() - input_.data()); }
+  // True when the token has no byte above 127.
+  bool token_is_ascii() const { return token_ascii_; }
+  // False when the token has no "&", so there is no entity to decode.
+  bool token_has_entity() const { return token_has_entity_; }
+  // Position in a tag token of its first blank when the tokenizer saw it on
+  // the way, the token's size when it has none, else npos (not known).
+  size_t token_first_blank() const { return token_first_blank_; }
+  // Line of the current position (counted when asked, for messages).
+  int line() const;
 
  private:
+  enum : unsigned {
+    kLineBreak = 1,
+    kTab = 2,
+    kDoubleBlank = 4,
+    kAmpersand = 8,
+    kNormalisedInTag = kLineBreak | kTab | kDoubleBlank,
+    kNormalisedInText = kLineBreak | kDoubleBlank,
+  };
+  struct Scan {
+    size_t stop = 0;          // the stop byte, or the end of the input
+    size_t last_visible = 0;  // the last byte above 32 before it
+    unsigned flags = 0;       // line breaks, tabs and double blanks seen
+    unsigned flags_to_last_visible = 0;
+    bool ascii = true;
+  };
+  Scan ScanTo(char stop, size_t from) const;
+  // Moves past bytes 0 … 32 up to the window's end.
+  void SkipBlanks();
   void Refill();
   XmlTokenKind ReadMarkup();
   XmlTokenKind ReadText();
-  // Normalises raw token bytes into token_, copying only when something changes.
-  void Normalise(std::string_view raw, bool in_tag);
+  static XmlTokenKind MarkupKind(std::string_view raw);
+  // Normalises the token's bytes [start, end) in place into token_ when needed.
+  void Normalise(size_t start, size_t end, bool in_tag, bool needed);
 
+  char* data_;
   std::string_view input_;
   size_t pos_ = 0;
   size_t window_size_;
   size_t window_end_ = 0;  // the position where the next fill starts
-  int line_ = 1;
   std::string_view token_;
-  std::string scratch_;
+  bool token_ascii_ = true;
+  bool token_has_entity_ = true;
+  size_t token_first_blank_ = std::string_view::npos;
 };
 
 // Compares the start of the text with an ASCII pattern without regard to letter case.

@@ -227,6 +227,51 @@ TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
   }
 }
 
+TEST(XmlReaderTest, DeeplyNestedDocumentLoadsAndIsReplaced) {
+  // Deep enough to overflow the stack if anything walked the tree recursively.
+  constexpr int kDepth = 200000;
+  std::string xml;
+  for (int i = 0; i < kDepth; ++i) xml += "<a x=\"1\">\n";
+  TECXMLParser parser;
+  parser.LoadFromBytes(xml);
+  const TXMLItem* item = &parser.Root();
+  int depth = 1;
+  while (item->SubItemCount() == 1) {
+    item = &item->SubItem(0);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+  EXPECT_EQ(item->Param(0), "x=1");
+  parser.LoadFromBytes("<b/>");
+  EXPECT_EQ(parser.Root().SubItem(0).Name(), "b");
+}
+
+TEST(XmlReaderTest, TreeBuiltByHandOwnsCopiesOfItsTexts) {
+  TECXMLParser parser;
+  TXMLItem& root = parser.Root();
+  {
+    std::string name = "PBR";
+    root.SetName(name);
+    TXMLItem& child = root.New();
+    child.SetName("GOU");
+    child.AppendText("1");
+    child.AppendText("2");
+    child.AddParam("a=1");
+    child.AddParam("b=2");
+    child.SetCData("c");
+    name = "XXX";
+  }
+  EXPECT_EQ(root.Name(), "PBR");
+  const TXMLItem& child = root.SubItem(0);
+  EXPECT_EQ(child.Parent(), &root);
+  EXPECT_EQ(child.Text(), "1\r\n2");
+  EXPECT_EQ(Params(child), (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(child.CData(), "c");
+  root.Clear();
+  EXPECT_EQ(root.SubItemCount(), 0);
+  EXPECT_EQ(root.Name(), "");
+}
+
 TEST(XmlReaderTest, UnreadableFileIsAFileError) {
   Sandbox sandbox;
   TECXMLParser parser;
