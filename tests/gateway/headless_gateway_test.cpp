@@ -1,0 +1,117 @@
+// `trelvo --gateway` as a process: a PBR file dropped into the import directory
+// is imported, sent into the OIK emulator, exported and deleted, and SIGTERM
+// stops the gateway with the shutdown writes.
+#ifdef TRELVO_BINARY
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "core/clock.h"
+#include "core/ini_file.h"
+#include "oik/oik_emulator.h"
+#include "support/sandbox.h"
+
+extern char** environ;
+
+namespace trelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Sandbox;
+using testing::WaitFor;
+
+struct HeadlessGatewayTest : ::testing::Test {
+  Sandbox box;
+  pid_t pid = -1;
+
+  void WriteSettings(const std::string& import_lines) {
+    fs::create_directories(box.Path("in"));
+    box.WriteCp1251("trelvo.ini",
+                    "[Server]\nName=emulator\n"
+                    "[EMail]\nServer=localhost\nLogin=demo\nPassword=611 511 411\n"
+                    "[DirSave]\nPath=" +
+                        box.Path("Data/") +
+                        "\n"
+                        "[Import]\nPath=" +
+                        box.Path("in") + "\nTimeShift=0\n" + import_lines +
+                        "[TableAddr]\nCount=2\n"
+                        "0=Станция-1;101;1:1:1;1:1:2;1:1:3;1:2:1;1:2:2;1:2:3;\n"
+                        "1=Станция-2;102;2:1:1;2:1:2;2:1:3;2:2:1;2:2:2;2:2:3;\n");
+    fs::create_directories(box.Path("Data"));
+  }
+  void Spawn() {
+    const std::string ini = box.Path("trelvo.ini");
+    const char* argv[] = {TRELVO_BINARY, "--gateway", "--ini", ini.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, TRELVO_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+  }
+  int WaitForExit() {
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {  // up to 10 s
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
+  WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
+  Spawn();
+  ASSERT_TRUE(WaitFor([&] {
+    return box.ReadCp1251("trelvo.log").find("Соединение установлено") != std::string::npos;
+  }));
+  fs::copy_file(std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml",
+                box.Path("pbr-sample.xml"));
+  fs::rename(box.Path("pbr-sample.xml"), box.Path("in/pbr-sample.xml"));  // moved in whole
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(box.Path("in/pbr-sample.xml")); },
+                      std::chrono::seconds(30)));
+  ASSERT_TRUE(WaitFor([&] {
+    return box.ReadCp1251("trelvo.log").find("Станция-2") != std::string::npos &&
+           fs::exists(box.Path("Data/pbrlast-102.txt"));
+  }));
+  EXPECT_TRUE(fs::exists(box.Path("Data/15_12_2026(1).txt")));
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  IniFile ini(box.Path("trelvo.ini"));
+  EXPECT_EQ(ini.ReadString("AutoUpdate", "Check", ""), "1");
+  EXPECT_EQ(ini.ReadString("TimeCheck", "Val", ""), "15.12.2026");
+  EXPECT_NE(box.ReadCp1251("trelvo.log").find("Соединение завершено"), std::string::npos);
+
+  // The emulator holds the object's values: 10:00 is the 21st point, 120 + 20 × 5 + 0.5.
+  SystemClock clock;
+  OikEmulator oik(box.Path("trelvo.oik.sqlite"), clock);
+  const int32_t id = oik.tmcConnect("emulator", kOikClientTag);
+  ASSERT_GE(id, 0);
+  const std::string at_ten = oik.Utime2Str(oik.String2Utime("15.12.2026 10:00"));
+  EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {1, 2, 1}, at_ten), 220.5f);
+  EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {1, 2, 3}, at_ten), 240.0f);
+  EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {2, 2, 2}, at_ten), 380.0f);
+  oik.tmcDisconnect(id);
+}
+
+TEST_F(HeadlessGatewayTest, ARefusedStartExitsNonZero) {
+  WriteSettings("FileCheck=0\nMailCheck=0\n");
+  Spawn();
+  EXPECT_NE(WaitForExit(), 0);
+  EXPECT_NE(box.ReadCp1251("trelvo.log").find("Все способы импорта отключены!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trelvo
+
+#endif  // TRELVO_BINARY
