@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XML reader. Besides crashes it checks that the
-// tree is consistent and that the 4096-byte window (with its retry) and the
-// whole-input window read the same document.
+// tree is consistent, that the 4096-byte window (with its retry) and the
+// whole-input window read the same document, and that the quick way of reading
+// plain tags gives what the general way gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,10 @@ void Describe(const trelvo::TXMLItem& item, std::string& out) {
 }
 
 // The tree or the error a load gives.
-std::string Read(std::string_view bytes, bool large) {
+std::string Read(std::string_view bytes, bool large, bool split_tags) {
   trelvo::TECXMLParser parser;
   parser.SetDefaultLargeTokenizer(large);
+  parser.SetSplitTags(split_tags);
   try {
     parser.LoadFromBytes(bytes);
   } catch (const trelvo::XmlParseError& e) {
@@ -49,6 +51,7 @@ std::string Read(std::string_view bytes, bool large) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (Read(bytes, false) != Read(bytes, true)) std::abort();
+  const std::string tree = Read(bytes, false, true);
+  if (tree != Read(bytes, true, true) || tree != Read(bytes, false, false)) std::abort();
   return 0;
 }

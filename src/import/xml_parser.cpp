@@ -1,5 +1,6 @@
 #include "import/xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/codepage.h"
@@ -155,13 +156,25 @@ std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
 }
 
 void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer) {
+  if (tokenizer.split_tag()) {
+    item.name_ = tokenizer.tag_name();
+    const auto params = tokenizer.tag_params();
+    std::string_view* copy = arena_.NewArray<std::string_view>(params.size());
+    std::copy(params.begin(), params.end(), copy);
+    item.AdoptParams(copy, static_cast<int>(params.size()));
+    return;
+  }
   char* const tag = tokenizer.MutableToken();
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
   const size_t first_blank = tokenizer.token_first_blank();
   item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
   SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
-  if (params_.empty()) return;
+  // A tag that names the root again replaces its attributes, none included.
+  if (params_.empty()) {
+    item.AdoptParams(nullptr, 0);
+    return;
+  }
   std::string_view* params = arena_.NewArray<std::string_view>(params_.size());
   for (size_t i = 0; i < params_.size(); ++i) params[i] = Utf8(params_[i], ascii);
   item.AdoptParams(params, static_cast<int>(params_.size()));
@@ -181,6 +194,7 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
   Clear();
   buffer_.assign(bytes);
   TXMLTokenizer tokenizer(buffer_.data(), buffer_.size(), large);
+  tokenizer.SetSplitTags(split_tags_);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {

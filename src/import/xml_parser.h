@@ -43,6 +43,10 @@ class TECXMLParser {
   bool CrLfInAsString() const { return root_.CrLfInAsString(); }
   void SetCrLfInAsString(bool value) { root_.SetCrLfInAsString(value); }
 
+  // The quick way of reading plain tags with attributes (on by default); off,
+  // every tag is read the general way. Both give the same tree.
+  void SetSplitTags(bool on) { split_tags_ = on; }
+
   // Empties the tree and gives its memory back for the next load.
   void Clear();
 
@@ -61,6 +65,7 @@ class TECXMLParser {
   TXMLItem root_;
   std::string style_sheet_;
   bool default_large_tokenizer_ = false;
+  bool split_tags_ = true;
   std::vector<std::string_view> params_;  // reused for each tag
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -117,6 +118,18 @@ constexpr auto kPlainBytes = [] {
   std::array<bool, 256> plain{};
   for (int c = 33; c < 128; ++c) plain[c] = c != '<' && c != '>' && c != '&';
   return plain;
+}();
+
+// The plain bytes that the quick way takes in attribute names and values.
+constexpr auto kAttributeNameBytes = [] {
+  auto bytes = kPlainBytes;
+  bytes['='] = bytes['"'] = bytes['/'] = false;
+  return bytes;
+}();
+constexpr auto kAttributeValueBytes = [] {
+  auto bytes = kPlainBytes;
+  bytes['"'] = false;
+  return bytes;
 }();
 
 // The first byte at or after p that is not plain.
@@ -256,10 +269,18 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
     token_ascii_ = true;
     token_has_entity_ = false;
     token_first_blank_ = token_.size();  // there is none
+    split_tag_ = false;
     return MarkupKind(token_);
   }
+  if (split_tags_ && p < end && *p == ' ' && begin[start + 1] != '!' && begin[start + 1] != '?' &&
+      begin[start + 1] != '/') {
+    if (const auto kind = TrySplitTag(start, p - begin)) return *kind;
+  }
+  split_tag_ = false;
   // A line break or tab in a tag becomes a blank in the same place.
-  if (p < end && *p <= ' ') token_first_blank_ = p - begin - start;
+  if (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) {
+    token_first_blank_ = p - begin - start;
+  }
   // The plain bytes passed over change nothing of what the scan notes for a tag.
   const Scan scan = ScanTo('>', p - begin);
   size_t close = scan.stop;
@@ -290,6 +311,73 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
   token_ascii_ = scan.ascii;
   token_has_entity_ = (scan.flags & kAmpersand) != 0;
   Normalise(start, pos_, in_tag, significant != 0);
+  return kind;
+}
+
+std::optional<XmlTokenKind> TXMLTokenizer::TrySplitTag(size_t start, size_t blank) {
+  // Only the simplest form is taken: single blanks, each attribute a plain name,
+  // "=" and a non-empty double-quoted plain value. Anything else is left to the
+  // general way, so this must give exactly what that gives.
+  struct Found {
+    size_t name, equals, value, quote;
+  };
+  std::array<Found, kMaxSplitParams> found;
+  size_t count = 0;
+  const char* const in = input_.data();
+  const size_t size = input_.size();
+  size_t at = blank;  // at a single blank
+  size_t close = 0;
+  XmlTokenKind kind;
+  for (;;) {
+    const size_t name = at + 1;
+    if (name >= size) return std::nullopt;
+    if (in[name] == '>' || (in[name] == '/' && name + 1 < size && in[name + 1] == '>')) {
+      kind = in[name] == '>' ? XmlTokenKind::kStartTag : XmlTokenKind::kEmptyElement;
+      close = in[name] == '>' ? name : name + 1;
+      break;
+    }
+    size_t equals = name;
+    while (equals < size && kAttributeNameBytes[static_cast<unsigned char>(in[equals])]) ++equals;
+    if (equals == name || equals + 1 >= size || in[equals] != '=' || in[equals + 1] != '"') {
+      return std::nullopt;
+    }
+    const size_t value = equals + 2;
+    size_t quote = value;
+    while (quote < size && kAttributeValueBytes[static_cast<unsigned char>(in[quote])]) ++quote;
+    if (quote == value || quote + 1 >= size || in[quote] != '"') return std::nullopt;
+    if (count == kMaxSplitParams) return std::nullopt;
+    found[count++] = {name, equals, value, quote};
+    const char next = in[quote + 1];
+    if (next == ' ') {
+      at = quote + 1;
+    } else if (next == '>') {
+      kind = XmlTokenKind::kStartTag;
+      close = quote + 1;
+      break;
+    } else if (next == '/' && quote + 2 < size && in[quote + 2] == '>') {
+      kind = XmlTokenKind::kEmptyElement;
+      close = quote + 2;
+      break;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Each "name=value" is made whole by moving the value over its opening quote.
+  for (size_t i = 0; i < count; ++i) {
+    const Found& f = found[i];
+    const size_t length = f.quote - f.value;
+    char* const to = data_ + f.equals + 1;
+    for (size_t k = 0; k < length; ++k) to[k] = to[k + 1];  // values are short
+    tag_params_[i] = {in + f.name, f.equals + 1 + length - f.name};
+  }
+  tag_param_count_ = count;
+  tag_name_ = input_.substr(start + 1, blank - start - 1);
+  split_tag_ = true;
+  pos_ = close + 1;
+  token_ = input_.substr(start, pos_ - start);
+  token_ascii_ = true;
+  token_has_entity_ = false;
+  token_first_blank_ = blank - start;
   return kind;
 }
 

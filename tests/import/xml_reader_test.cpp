@@ -272,6 +272,49 @@ TEST(XmlReaderTest, TreeBuiltByHandOwnsCopiesOfItsTexts) {
   EXPECT_EQ(root.Name(), "");
 }
 
+// A flat text of a tree, to compare two readings.
+std::string Describe(const TXMLItem& item) {
+  std::string out =
+      std::string(item.Name()) + "|" + std::string(item.Text()) + "|" + std::string(item.CData());
+  for (int i = 0; i < item.ParamCount(); ++i) out += "|" + std::string(item.Param(i));
+  out += "(";
+  for (int i = 0; i < item.SubItemCount(); ++i) out += Describe(item.SubItem(i));
+  return out + ")";
+}
+
+TEST(XmlReaderTest, QuickTagReadingGivesWhatTheGeneralWayGives) {
+  const char* const cases[] = {
+      "<a x=\"1\" y=\"22\"><b z=\"3\"/><c z=\"3\" /></a>",
+      "<a x=\"1\"y=\"2\">",       // no blank between the attributes
+      "<a x=\"\" y=\"1\">",       // an empty value keeps its quotes
+      "<a x=\"a b\">",            // a blank inside the quotes
+      "<a  x=\"1\">",             // a double blank
+      "<a x=\"1\"\r\n y=\"2\">",  // attributes over two lines
+      "<a x=\"&lt;\">",           // an entity
+      "<a x=1 y=\"2\">",          // a value without quotes
+      "<a b/c=\"1\">",            // a slash in the name
+      "<a x=\"1\" / >",           // a slash that does not end the tag
+      "<\x07\tx=\"1\">",          // a control byte before a tab
+      "<\x01 x=\"1\">\n<b>",      // a later tag names the blank-named root again
+      "<a 1=\"1\" 2=\"2\" 3=\"3\" 4=\"4\" 5=\"5\" 6=\"6\" 7=\"7\" 8=\"8\" 9=\"9\">",
+  };
+  for (const char* xml : cases) {
+    TECXMLParser quick;
+    TECXMLParser general;
+    general.SetSplitTags(false);
+    quick.LoadFromBytes(xml);
+    general.LoadFromBytes(xml);
+    EXPECT_EQ(Describe(quick.Root()), Describe(general.Root())) << xml;
+  }
+  TECXMLParser parser;
+  parser.LoadFromBytes("<\x01 x=\"1\">\n<b>");
+  EXPECT_EQ(parser.Root().Name(), "b");
+  EXPECT_EQ(parser.Root().ParamCount(), 0);  // the attributes of the tag that named it last
+  parser.LoadFromBytes("<\x07\tx=\"1\">");
+  EXPECT_EQ(parser.Root().Name(), "\x07");
+  EXPECT_EQ(Params(parser.Root()), std::vector<std::string>{"x=1"});
+}
+
 TEST(XmlReaderTest, UnreadableFileIsAFileError) {
   Sandbox sandbox;
   TECXMLParser parser;
