@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include <sys/stat.h>
+
 #include "core/codepage.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -110,12 +112,27 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
                 std::string(trimmed_key) + "=" + std::string(value));
 }
 
-IniDocument IniFile::Load() const {
+std::optional<IniFile::Version> IniFile::VersionOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Version{static_cast<unsigned long long>(st.st_dev),
+                 static_cast<unsigned long long>(st.st_ino),
+                 static_cast<unsigned long long>(st.st_size),
+                 static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+const IniDocument& IniFile::Load() const {
+  const auto version = VersionOf(path_);
+  if (version && version == cached_version_) return cached_;
+  cached_version_.reset();
+  cached_ = IniDocument{};
+  if (!version) return cached_;
   try {
-    return IniDocument::Parse(Cp1251ToUtf8(ReadFileBytes(path_)));
+    cached_ = IniDocument::Parse(Cp1251ToUtf8(ReadFileBytes(path_)));
+    cached_version_ = version;
   } catch (const FileError&) {
-    return {};
   }
+  return cached_;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -129,7 +146,10 @@ IniDocument IniFile::LoadForWrite() const {
   return FileExists(path_) ? IniDocument::Parse(Cp1251ToUtf8(ReadFileBytes(path_))) : IniDocument{};
 }
 
-void IniFile::Save(const IniDocument& doc) { WriteFileAtomically(path_, doc.SerializeCp1251()); }
+void IniFile::Save(const IniDocument& doc) {
+  cached_version_.reset();
+  WriteFileAtomically(path_, doc.SerializeCp1251());
+}
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   Update([&](IniDocument& doc) { doc.Set(section, key, value); });

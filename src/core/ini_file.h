@@ -41,8 +41,10 @@ class IniFile {
 
   const std::string& path() const { return path_; }
 
-  // The document as it is on disk now (empty when the file is missing or unreadable).
-  IniDocument Load() const;
+  // The document as it is on disk now (empty when the file is missing or
+  // unreadable). The parsed file is kept while the file's identity, size and
+  // modification time stay the same, so many reads cost one parse.
+  const IniDocument& Load() const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value) const;
   // Throws FileError when the file cannot be written; the old file is left whole.
@@ -56,10 +58,20 @@ class IniFile {
   }
 
  private:
+  // What identifies one version of the file on disk.
+  struct Version {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtime_ns = 0;
+    bool operator==(const Version&) const = default;
+  };
+  static std::optional<Version> VersionOf(const std::string& path);
+
   IniDocument LoadForWrite() const;
   void Save(const IniDocument& doc);
 
   std::string path_;
+  mutable std::optional<Version> cached_version_;
+  mutable IniDocument cached_;
 };
 
 }  // namespace trelvo

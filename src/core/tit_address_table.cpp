@@ -51,7 +51,7 @@ TableAddrEntry TitAddressTable::ReadTableAddrEntry(int index) const {
 }
 
 std::vector<TableAddrEntry> TitAddressTable::ReadAll(bool one_without_count) const {
-  const IniDocument doc = file_.Load();
+  const IniDocument& doc = file_.Load();
   // A negative Count is an empty table.
   const int count = std::max(0, CountIn(doc).value_or(one_without_count ? 1 : 0));
   // One pass over the section instead of a search per key; the first of equal keys wins.

@@ -66,6 +66,18 @@ TEST(IniFile, WriteChangesOnlyItsOwnLine) {
   EXPECT_NE(box.ReadFile("t.ini").find("\xCA\xEB\xFE\xF7"), std::string::npos);
 }
 
+TEST(IniFile, EveryReadSeesTheFileAsItIsNow) {
+  Sandbox box;
+  IniFile ini(box.WriteCp1251("t.ini", "[A]\nb=1\n"));
+  EXPECT_EQ(ini.ReadString("A", "b", "-"), "1");
+  box.WriteCp1251("t.ini", "[A]\nb=2\n");  // edited in place by another program, same size
+  EXPECT_EQ(ini.ReadString("A", "b", "-"), "2");
+  ini.WriteString("A", "b", "3");
+  EXPECT_EQ(ini.ReadString("A", "b", "-"), "3");
+  std::filesystem::remove(box.Path("t.ini"));
+  EXPECT_EQ(ini.ReadString("A", "b", "-"), "-");
+}
+
 TEST(IniFile, FirstWriteCreatesTheFile) {
   Sandbox box;
   IniFile ini(box.Path("new.ini"));
