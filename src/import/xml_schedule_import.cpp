@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/day_file.h"
 #include "core/day_store.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -52,6 +53,7 @@ class XmlScheduleImport {
   void SwitchTargetTo(const DateTime& date);
   void DeleteFile();
   void ReportFailure(const std::string& reason);
+  void DiscardUnsavedPoints();
 
   Workstation& ws_;
   OikClient* client_;
@@ -62,6 +64,8 @@ class XmlScheduleImport {
   ScheduleKind kind_ = ScheduleKind::kPbr;
   CurrentValues current_;
   int entry_index_ = 0;
+  // Points written into the target's day since it was last saved.
+  bool unsaved_points_ = false;
 };
 
 void XmlScheduleImport::Run() {
@@ -74,6 +78,7 @@ void XmlScheduleImport::Run() {
   } catch (const ImportRefused&) {
   } catch (const std::exception& e) {
     ReportFailure(e.what());
+    DiscardUnsavedPoints();
   }
   ws_.store.import_in_progress = false;
   ws_.Changed();
@@ -184,6 +189,7 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
         }
       }
       SwitchTargetTo(t.DateOnly());
+      unsaved_points_ = false;  // the day left has been saved
     }
     DaySchedule& day = ws_.Day(kind_);
     const int row = PointRow(t);
@@ -199,9 +205,11 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
       }
     }
     loaded = true;
+    unsaved_points_ = true;
   }
   if (!loaded) return;
   SaveDay(ws_, kind_);
+  unsaved_points_ = false;
   ReportDayLoaded(ws_.DateControl(kind_), name, false);
   if (automatic_) Send(false, entry, entry_index_);
   ws_.SetSaveEnabled(false);
@@ -266,6 +274,21 @@ void XmlScheduleImport::ReportFailure(const std::string& reason) {
                        "Файл " + (kDq + file_name_ + kDq) + " не загружен: " + reason);
   journal_.WriteJournal(" Файл " + path_ + " не загружен: " + reason);
   if (!automatic_) ReportStoppingError(ws_.op(), "Файл " + file_name_ + " не загружен: " + reason);
+}
+
+void XmlScheduleImport::DiscardUnsavedPoints() {
+  // The part of an object read before a stop must not reach the day file by a
+  // later save: the day goes back to what its file holds. The file being
+  // imported stays, so nothing is lost.
+  if (!unsaved_points_) return;
+  ClearDay(ws_, kind_);
+  const std::string path = DayFilePath(ws_, ws_.RememberedDate(kind_), kind_);
+  try {
+    if (FileExists(path)) ReadDayFile(path, ws_.Day(kind_), ws_.decimal_separator);
+  } catch (const StoppingError& e) {
+    ClearDay(ws_, kind_);
+    journal_.WriteJournal(" " + std::string(e.what()));
+  }
 }
 
 }  // namespace

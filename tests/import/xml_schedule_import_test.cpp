@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/day_file.h"
+#include "core/day_store.h"
 #include "core/file_io.h"
 #include "core/startup_shutdown.h"
 #include "core/tit_address_table.h"
@@ -401,6 +402,24 @@ TEST_F(XmlImportTest, UnreadableFilesAndUnwritableDaysStopTheImport) {
   Import(missing, false);
   ASSERT_EQ(op.errors.size(), 1u);
   EXPECT_EQ(op.errors[0].rfind("Файл gone.xml не загружен: ", 0), 0u);
+}
+
+TEST_F(XmlImportTest, StopInsideAnObjectLeavesTheStoredDayAsItWas) {
+  DaySchedule stored;
+  stored.Cell(2, 3) = "7";
+  WriteDayFile(DayPath("15.03.2007", kPbr), stored, "15.03.2007");
+  const std::string path = WriteXml(
+      "PBR",
+      XmlObject("A", {Point("2007-03-15T00:00:00", "1", "2", "0"),
+                      Point("2007-03-15T00:30:00", "3", "4", "2"), Point("bad", "5", "6", "4")}));
+  Import(path, true);
+  EXPECT_NE(Pane().back().find("не загружен: время точки \"bad\""), std::string::npos);
+  // A later save of the day shown writes what the file held, not half an object.
+  EXPECT_EQ(w.Day(kPbr).Cell(2, 3), "7");
+  EXPECT_EQ(w.Day(kPbr).Cell(2, 4), "");
+  SaveDay(w, kPbr);
+  EXPECT_EQ(StoredDay("15.03.2007").Cell(2, 3), "7");
+  EXPECT_TRUE(FileExists(path));
 }
 
 TEST_F(XmlImportTest, CancelledSaveQuestionStopsBeforeWritingIntoTheWrongDay) {
