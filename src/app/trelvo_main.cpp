@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
   trelvo::SystemClock clock;
   trelvo::ui::QtOperator op;
   trelvo::Workstation ws(paths, clock, op);
+  ws.decimal_separator = trelvo::LocaleDecimalSeparator();
   trelvo::ui::TForm1 form(ws, op);
   trelvo::OikEmulator oik(paths.oik_store, clock);
   trelvo::ui::QtMainThread main_thread;

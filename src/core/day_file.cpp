@@ -11,6 +11,15 @@ namespace {
 
 constexpr int kValueRows = 48;
 
+// A cell is one line of the file whatever it holds: a line break inside it
+// would shift every later cell, so it is written as a blank.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string DayFileName(const std::string& directory, const std::string& date_text,
@@ -56,7 +65,7 @@ void WriteDayFile(const std::string& path, const DaySchedule& day, const std::st
   std::string text = "5\r\n49\r\n";
   for (int c = 1; c <= 4; ++c) {
     for (int r = 1; r <= kValueRows; ++r) {
-      text += day.Cell(c, r);
+      text += OneLine(day.Cell(c, r));
       text += "\r\n";
     }
   }

@@ -1,6 +1,7 @@
 #include "core/day_store.h"
 
 #include "core/day_file.h"
+#include "core/day_schedule.h"
 #include "core/file_io.h"
 #include "core/operator.h"
 #include "core/workstation.h"
@@ -85,32 +86,25 @@ bool SwitchDay(Workstation& ws, const std::string& new_date_text) {
     save = answer == DialogButton::kYes;
     ws.store.day_edited = false;
   }
-  if (save) {
-    try {
+  // The new day is read aside first: a file that cannot be read leaves the day
+  // shown under its own date, and a later save cannot overwrite the unread file.
+  DaySchedule next = ws.Day(kind);
+  next.ClearValues();
+  try {
+    if (save) {
       SaveDay(ws, kind);
-    } catch (...) {
-      // Nothing has changed yet: show the day that is still held, under its own date.
-      RestoreRememberedDates(ws);
-      ws.Changed();
-      throw;
+      ws.settings().WriteText("CurrentDate", kind == ScheduleKind::kPbr ? "date1" : "date2",
+                              old_date);
     }
-    ws.settings().WriteText("CurrentDate", kind == ScheduleKind::kPbr ? "date1" : "date2",
-                            old_date);
+    const std::string path = DayFilePath(ws, new_date_text, kind);
+    if (!ws.store.import_in_progress && FileExists(path))
+      ReadDayFile(path, next, ws.decimal_separator);
+  } catch (...) {
+    RestoreRememberedDates(ws);
+    ws.Changed();
+    throw;
   }
-  ClearDay(ws, kind);
-  if (ws.store.import_in_progress) return true;
-  const std::string path = DayFilePath(ws, new_date_text, kind);
-  if (FileExists(path)) {
-    try {
-      ReadDayFile(path, ws.Day(kind), ws.decimal_separator);
-    } catch (...) {
-      // The old day is saved and cleared: what was read belongs to the new date,
-      // so a later save must not write it into the old day's file.
-      RememberShownDates(ws);
-      ws.Changed();
-      throw;
-    }
-  }
+  ws.Day(kind) = std::move(next);
   ws.Changed();
   return true;
 }

@@ -22,6 +22,12 @@ void EventJournal::WriteJournal(std::string_view text) {
 
 void EventJournal::AppendToLog(std::string_view text) {
   std::string line = FormatLogStamp(clock_.Now()) + Utf8ToCp1251(text);
+  // A line break inside the text (a file name, say) must not start a line of
+  // its own that looks like another event; line ends at the end are kept.
+  const size_t body_end = line.find_last_not_of("\r\n");
+  for (size_t i = 0; body_end != std::string::npos && i < body_end; ++i) {
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  }
   // A text too long for one log line is cut so that the line with CR LF is 2048 bytes.
   if (line.size() > kMaxLogLine - 2) line.resize(kMaxLogLine - 2);
   line += "\r\n";

@@ -58,7 +58,12 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::error_code ec;
+  const std::string path = std::filesystem::is_symlink(link_or_path, ec)
+                               ? std::filesystem::weakly_canonical(link_or_path, ec).string()
+                               : link_or_path;
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) ThrowFileError("Не удалось записать файл", path, errno);

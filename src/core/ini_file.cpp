@@ -91,7 +91,12 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
   return out;
 }
 
-void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view raw_value) {
+  // A line break in a value would add lines, even sections, to the file.
+  std::string value(raw_value);
+  for (char& c : value) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
   const std::string_view trimmed_key = TrimBlanks(key);
   const auto range = FindSection(section);
   if (!range) {

@@ -22,6 +22,7 @@ class IniDocument {
   std::string SerializeCp1251() const;
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // Line breaks in the value are written as blanks.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   // Every key of the first matching section with its value, in file order.
   std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;

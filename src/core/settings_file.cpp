@@ -7,15 +7,18 @@ namespace trelvo {
 
 template <typename T, typename Convert>
 T SettingsFile::ReadConverted(std::string_view section, std::string_view key, T default_value,
-                              Convert convert) const {
+                              Convert convert, bool secret) const {
   const auto value = ini_.Load().Get(section, key);
   if (!value) return default_value;
   try {
     return convert(*value);
   } catch (const ConversionError& e) {
     if (reporter_) {
-      reporter_(" Ошибка в файле настроек: [" + std::string(section) + "] " + std::string(key) +
-                " = \"" + *value + "\" (" + e.what() + "), взято значение по умолчанию");
+      const std::string where = "[" + std::string(section) + "] " + std::string(key);
+      reporter_(secret ? " Ошибка в файле настроек: " + where +
+                             " не читается, взято значение по умолчанию"
+                       : " Ошибка в файле настроек: " + where + " = \"" + *value + "\" (" +
+                             e.what() + "), взято значение по умолчанию");
     }
     return default_value;
   }
@@ -38,6 +41,17 @@ int SettingsFile::ReadIntegerText(std::string_view section, std::string_view key
                                   int default_value) const {
   return ReadConverted(section, key, default_value,
                        [](const std::string& v) { return static_cast<int>(ParseInteger(v)); });
+}
+
+int SettingsFile::ReadIntegerTextInRange(std::string_view section, std::string_view key,
+                                         int default_value, int low, int high) const {
+  return ReadConverted(section, key, default_value, [&](const std::string& v) {
+    const int64_t n = ParseInteger(v);
+    if (n < low || n > high)
+      throw ConversionError("\"" + v + "\" вне диапазона " + std::to_string(low) + "…" +
+                            std::to_string(high));
+    return static_cast<int>(n);
+  });
 }
 
 bool SettingsFile::ReadIniBool(std::string_view section, std::string_view key,
@@ -64,8 +78,9 @@ DateTime SettingsFile::ReadDateTime(std::string_view section, std::string_view k
 }
 
 std::string SettingsFile::ReadScrambled(std::string_view section, std::string_view key) const {
-  return ReadConverted(section, key, std::string(),
-                       [](const std::string& v) { return UnscramblePassword(v); });
+  return ReadConverted(
+      section, key, std::string(), [](const std::string& v) { return UnscramblePassword(v); },
+      true);
 }
 
 void SettingsFile::WriteText(std::string_view section, std::string_view key,

@@ -32,6 +32,9 @@ class SettingsFile {
   int ReadInteger(std::string_view section, std::string_view key, int default_value) const;
   // integer text
   int ReadIntegerText(std::string_view section, std::string_view key, int default_value) const;
+  // integer text that must lie within [low, high]; outside it counts as malformed
+  int ReadIntegerTextInRange(std::string_view section, std::string_view key, int default_value,
+                             int low, int high) const;
   // ini boolean ("1"/"0", read as integer)
   bool ReadIniBool(std::string_view section, std::string_view key, bool default_value) const;
   // text boolean ("-1"/"0", or "True"/"False")
@@ -52,9 +55,10 @@ class SettingsFile {
 
  private:
   // Reads a key with a converter; a ConversionError gives the default and a report.
+  // A secret's text is left out of the report.
   template <typename T, typename Convert>
-  T ReadConverted(std::string_view section, std::string_view key, T default_value,
-                  Convert convert) const;
+  T ReadConverted(std::string_view section, std::string_view key, T default_value, Convert convert,
+                  bool secret = false) const;
 
   IniFile ini_;
   std::function<void(const std::string&)> reporter_;

@@ -16,6 +16,12 @@ namespace {
 constexpr ScheduleKind kDayKinds[] = {ScheduleKind::kPbr, ScheduleKind::kPpbr};
 constexpr const char* kAutoRunName = "Trelvo";
 
+// The settings file for the autostart entry, when it is not the one beside the executable.
+std::string AutoRunSettingsPath(Workstation& ws) {
+  const InstallationPaths& p = ws.paths();
+  return p.settings == WithoutExtension(p.executable) + ".ini" ? std::string() : p.settings;
+}
+
 const char* DateKey(ScheduleKind kind) { return kind == ScheduleKind::kPbr ? "date1" : "date2"; }
 
 std::string CurrentDirectory() {
@@ -89,7 +95,7 @@ void LoadSettingsAndDays(Workstation& ws) {
   o.server_login = s.ReadText("Server", "Log");
   o.server_password = s.ReadScrambled("Server", "Pas");
   o.autorun = s.ReadIniBool("AutoRun", "Val", false);
-  SetAutoRun(kAutoRunName, ws.paths().executable, o.autorun);
+  SetAutoRun(kAutoRunName, ws.paths().executable, o.autorun, AutoRunSettingsPath(ws));
   for (int n = 1; n <= 9; ++n) {
     const std::string key = "Series" + std::to_string(n);
     o.series[n - 1].address = s.ReadText("Address", key, "0:0:0");
@@ -100,7 +106,7 @@ void LoadSettingsAndDays(Workstation& ws) {
     ws.Day(ScheduleKind::kPpbr).Cell(c, 0) = o.series[c + 3].name;
   }
   o.auto_save = s.ReadTextBool("Checked", "Res", true);
-  o.time_shift_index = std::clamp(s.ReadIntegerText("ShiftOnTime", "Hours", 4), 0, 8);
+  o.time_shift_index = s.ReadIntegerTextInRange("ShiftOnTime", "Hours", 4, 0, 8);
 }
 
 void StartUp(Workstation& ws) {
@@ -129,7 +135,7 @@ void SaveSettings(Workstation& ws) {
   s.WriteScrambled("Server", "Pas", o.server_password);
   if (o.autorun != s.ReadIniBool("AutoRun", "Val", false)) {
     s.WriteIniBool("AutoRun", "Val", o.autorun);
-    SetAutoRun(kAutoRunName, ws.paths().executable, o.autorun);
+    SetAutoRun(kAutoRunName, ws.paths().executable, o.autorun, AutoRunSettingsPath(ws));
   }
   for (int n = 1; n <= 9; ++n) {
     const std::string key = "Series" + std::to_string(n);
@@ -152,11 +158,12 @@ void SaveWindowProperties(Workstation& ws) {
   SettingsFile& s = ws.settings();
   const WindowState& w = ws.window;
   s.WriteIniBool("WindowProperties", "Visible", w.visible);
+  s.WriteDateTime("TimeCheck", "Val", ws.flags.last_pbr_time);
   s.WriteText("WindowProperties", "Height", std::to_string(w.height));
   s.WriteText("WindowProperties", "Width", std::to_string(w.width));
   s.WriteText("WindowProperties", "Page", PageName(ws.active_page));
   s.WriteInteger("WindowProperties", "Panel6", w.panel6);
-  SaveGatewayState(ws);
+  s.WriteText("AutoUpdate", "Check", ws.flags.gateway_running ? "1" : "0");
 }
 
 void SaveGatewayState(Workstation& ws) {

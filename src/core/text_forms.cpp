@@ -1,6 +1,8 @@
 #include "core/text_forms.h"
 
+#include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -201,7 +203,8 @@ std::optional<int64_t> TryParseInteger(std::string_view text) {
     base = 16;
     t.remove_prefix(1);
   }
-  if (t.empty()) return std::nullopt;
+  // from_chars would take a second sign of its own ("--5").
+  if (t.empty() || !std::isxdigit(static_cast<unsigned char>(t[0]))) return std::nullopt;
   int64_t value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, base);
   if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
@@ -251,13 +254,38 @@ double ParseDecimal(std::string_view text, char separator) {
 }
 
 std::string FormatDecimal(double value, char separator) {
+  // to_chars ignores the C locale, which a toolkit may have switched to ",".
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  std::string out(buf);
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+  std::string out(buf, end);
   for (char& c : out) {
     if (c == '.') c = separator;
   }
   return out;
+}
+
+char LocaleDecimalSeparator() {
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  // Without a regional setting the program keeps the Russian ",".
+  const std::string locale = name ? name : "";
+  if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0)
+    return ',';
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  char separator = ',';
+  if (std::setlocale(LC_NUMERIC, locale.c_str())) {
+    const char* point = std::localeconv()->decimal_point;
+    if (point && (*point == '.' || *point == ',')) separator = *point;
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  return separator;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

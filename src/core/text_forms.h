@@ -63,6 +63,9 @@ double ParseDecimal(std::string_view text, char separator);
 std::optional<double> TryParseDecimal(std::string_view text, char separator);
 // Shortest text of the value with up to 15 significant digits and the given separator.
 std::string FormatDecimal(double value, char separator);
+// The decimal separator of the user's regional setting (LC_ALL, LC_NUMERIC,
+// LANG); "," when none is set or the locale is the plain C one.
+char LocaleDecimalSeparator();
 
 std::string_view TrimBlanks(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "core/tit_address_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "core/codepage.h"
@@ -11,13 +12,15 @@ namespace trelvo {
 namespace {
 
 constexpr const char* kSection = "TableAddr";
+// More objects than any centre has; a larger Count is a damaged key, not a table.
+constexpr int64_t kMaxEntries = 100000;
 
 std::optional<int> CountIn(const IniDocument& doc) {
   const auto value = doc.Get(kSection, "Count");
   if (!value) return std::nullopt;
   const auto count = TryParseInteger(*value);
   if (!count) return std::nullopt;
-  return *count < 0 ? 0 : static_cast<int>(*count);
+  return static_cast<int>(std::clamp<int64_t>(*count, 0, kMaxEntries));
 }
 
 TableAddrEntry EntryIn(const IniDocument& doc, int index) {
@@ -58,7 +61,6 @@ std::vector<TableAddrEntry> TitAddressTable::ReadAll(bool one_without_count) con
   std::unordered_map<std::string, std::string> values;
   for (auto& [key, value] : doc.Entries(kSection)) values.emplace(FoldCase(key), std::move(value));
   std::vector<TableAddrEntry> entries;
-  entries.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const auto found = values.find(std::to_string(i));
     entries.push_back(TableAddrEntry::Split(found == values.end() ? "" : found->second));

@@ -29,6 +29,7 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
   SystemClock clock;
   ConsoleOperator op(std::cerr);
   Workstation ws(paths, clock, op);
+  ws.decimal_separator = LocaleDecimalSeparator();
   op.AttachJournal(&ws.journal());
   StartUp(ws);
   ws.active_page = Page::kGateway;

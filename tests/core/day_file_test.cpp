@@ -28,6 +28,7 @@ TEST(DayFile, WritesTheLayoutAndNeverRow49) {
   day.Cell(1, 48) = "48";
   day.Cell(4, 48) = "last";
   day.Cell(2, DaySchedule::kEndOfDayRow) = "24:00 value";
+  day.Cell(2, 1) = "1\r\n2";  // one cell is one line, whatever it holds
   WriteDayFile(box.Path("d.txt"), day, "15.03.2007");
   const std::string text = box.ReadCp1251("d.txt");
   EXPECT_EQ(CountLines(text), 195);
@@ -38,8 +39,10 @@ TEST(DayFile, WritesTheLayoutAndNeverRow49) {
   DaySchedule back;
   ReadDayFile(box.Path("d.txt"), back, ',');
   for (int c = 1; c <= 4; ++c) {
-    for (int r = 1; r < DaySchedule::kRows; ++r)
-      EXPECT_EQ(back.Cell(c, r), r == 49 ? "" : day.Cell(c, r));
+    for (int r = 1; r < DaySchedule::kRows; ++r) {
+      const std::string expected = r == 49 ? "" : c == 2 && r == 1 ? "1  2" : day.Cell(c, r);
+      EXPECT_EQ(back.Cell(c, r), expected);
+    }
   }
 }
 

@@ -156,15 +156,20 @@ TEST_F(DayStoreTest, AFailedSaveKeepsTheDayUnderItsOwnDate) {
   EXPECT_EQ(w.RememberedDate(kPbr), "15.03.2007");
 }
 
-TEST_F(DayStoreTest, ABrokenNewDayFileNeverOverwritesTheDayLeft) {
-  box.WriteCp1251("Data/16_03_2007(1).txt", "bad\n");
+TEST_F(DayStoreTest, ABrokenNewDayFileIsNeitherShownNorOverwritten) {
+  box.WriteCp1251("Data/16_03_2007(1).txt", "bad\n1\n");
+  const std::string broken_bytes = box.ReadFile("Data/16_03_2007(1).txt");
   w.Day(kPbr).Cell(1, 1) = "7";
   EXPECT_THROW(SetDateControlText(w, kPbr, "16.03.2007"), ConversionError);
-  EXPECT_EQ(w.RememberedDate(kPbr), "16.03.2007");
+  EXPECT_EQ(w.RememberedDate(kPbr), "15.03.2007");
+  EXPECT_EQ(w.DateControl(kPbr), "15.03.2007");
+  EXPECT_EQ(w.Day(kPbr).DateText(), "15.03.2007");
+  EXPECT_EQ(w.Day(kPbr).Cell(1, 1), "7");
   SaveDay(w, kPbr);
   DaySchedule left;
   ReadDayFile(DayPath("15.03.2007", kPbr), left, ',');
   EXPECT_EQ(left.Cell(1, 1), "7");
+  EXPECT_EQ(box.ReadFile("Data/16_03_2007(1).txt"), broken_bytes);
 }
 
 }  // namespace

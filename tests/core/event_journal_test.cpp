@@ -66,6 +66,14 @@ TEST_F(JournalTest, ALogThatCannotBeOpenedLosesTheLineAndNothingElse) {
   EXPECT_TRUE(std::filesystem::is_directory(box.Path("trelvo.log")));
 }
 
+TEST_F(JournalTest, ALineBreakInsideATextCannotForgeAnotherLine) {
+  journal.WriteJournal(" Обнаружен новый файл \"a\n[15.03 09:05] Соединение\"");
+  journal.WriteJournal(" Передача выполнена успешно.\r\n");
+  EXPECT_EQ(box.ReadCp1251("trelvo.log"),
+            "[15.03 09:05]  Обнаружен новый файл \"a [15.03 09:05] Соединение\"\r\n"
+            "[15.03 09:05]  Передача выполнена успешно.\r\n\r\n");
+}
+
 TEST_F(JournalTest, ALongTextIsCutToOneLineOf2048Characters) {
   journal.WriteJournal(" " + std::string(5000, 'z'));
   const std::string log = box.ReadFile("trelvo.log");

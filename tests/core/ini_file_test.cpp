@@ -78,6 +78,14 @@ TEST(IniFile, EveryReadSeesTheFileAsItIsNow) {
   EXPECT_EQ(ini.ReadString("A", "b", "-"), "-");
 }
 
+TEST(IniFile, ALineBreakInAValueCannotAddLines) {
+  Sandbox box;
+  IniFile ini(box.WriteCp1251("t.ini", "[Server]\nName=oik\n[Names]\n"));
+  ini.WriteString("Names", "Series1", "A\r\n[Server]\r\nName=evil");
+  EXPECT_EQ(ini.ReadString("Server", "Name", "-"), "oik");
+  EXPECT_EQ(ini.ReadString("Names", "Series1", "-"), "A  [Server]  Name=evil");
+}
+
 TEST(IniFile, FirstWriteCreatesTheFile) {
   Sandbox box;
   IniFile ini(box.Path("new.ini"));

@@ -57,7 +57,8 @@ TEST_F(StartupTest, MalformedValuesFallBackAndAreReported) {
   box.WriteCp1251("trelvo.ini",
                   "[CurrentDate]\ndate1=32.01.2007\ndate2=14.03.2007\n"
                   "[Checked]\nRes=maybe\n"
-                  "[ShiftOnTime]\nHours=x\n"
+                  "[ShiftOnTime]\nHours=9\n"
+                  "[Server]\nPas=611 x 411\n"
                   "[WindowProperties]\nWidth=wide\nPanel6=abc\nPage=PPBR\n"
                   "[TimeCheck]\nVal=15.03.2007 9:00:00\n"
                   "[Import]\nTimeShift=two\nMailDel=0\nXML=1\n");
@@ -79,6 +80,10 @@ TEST_F(StartupTest, MalformedValuesFallBackAndAreReported) {
   EXPECT_NE(log.find("[Checked] Res = \"maybe\""), std::string::npos);
   EXPECT_NE(log.find("[WindowProperties] Width = \"wide\""), std::string::npos);
   EXPECT_EQ(log.find("Panel6"), std::string::npos);
+  EXPECT_NE(log.find("[ShiftOnTime] Hours = \"9\""), std::string::npos);
+  EXPECT_NE(log.find("[Server] Pas не читается"), std::string::npos);
+  EXPECT_EQ(log.find("611 x 411"), std::string::npos);  // a password never reaches the log
+  EXPECT_EQ(w.options.server_password, "");
 }
 
 TEST_F(StartupTest, SaveSettingsWritesTheOptionsAndAutorunOnlyWhenChanged) {
@@ -120,6 +125,13 @@ TEST_F(StartupTest, SaveSettingsWritesTheOptionsAndAutorunOnlyWhenChanged) {
   EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(1, 1), "5");
   EXPECT_EQ(ws->Day(ScheduleKind::kPpbr).Cell(2, 0), "Ряд 6");
   EXPECT_FALSE(ws->options.auto_save);
+}
+
+TEST_F(StartupTest, AutostartOfAnotherInstallationNamesItsSettingsFile) {
+  SetAutoRun("Trelvo", "/opt/tr\"elvo/trelvo", true, "/srv/$x 100%.ini");
+  EXPECT_NE(AutoRunEntry().find(R"(Exec="/opt/tr\\"elvo/trelvo" --ini "/srv/\\$x 100%%.ini")"),
+            std::string::npos)
+      << AutoRunEntry();
 }
 
 TEST_F(StartupTest, WindowPropertiesAreWrittenOnce) {

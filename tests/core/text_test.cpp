@@ -54,7 +54,8 @@ TEST(TextForms, ParsesAndNamesTheFailingText) {
 TEST(TextForms, NumbersFollowTheProgramsSeparator) {
   EXPECT_EQ(ParseInteger(" -12 "), -12);
   EXPECT_EQ(ParseInteger("0x1F"), 31);
-  EXPECT_THROW(ParseInteger("1.5"), ConversionError);
+  for (const char* bad : {"1.5", "--5", "+-5", "0x-5", "$-1", "", "-"})
+    EXPECT_THROW(ParseInteger(bad), ConversionError) << bad;
   EXPECT_DOUBLE_EQ(ParseDecimal("12,5", ','), 12.5);
   EXPECT_THROW(ParseDecimal("12.5", ','), ConversionError);
   EXPECT_DOUBLE_EQ(ParseDecimal("12.5", '.'), 12.5);

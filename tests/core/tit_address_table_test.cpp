@@ -43,6 +43,17 @@ TEST(TitAddressTable, CountDecidesWhichEntriesExist) {
   EXPECT_EQ(table.ReadTableAddrEntry(2).XmlName(), "C");
 }
 
+TEST(TitAddressTable, ADamagedCountIsBounded) {
+  Sandbox box;
+  IniFile ini(box.WriteCp1251("t.ini", "[TableAddr]\nCount=-3\n"));
+  TitAddressTable table(ini);
+  EXPECT_EQ(table.TableAddrCount(), 0);
+  box.WriteCp1251("t.ini", "[TableAddr]\nCount=30000000000\n0=A\n");
+  EXPECT_EQ(table.TableAddrCount(), 100000);
+  box.WriteCp1251("t.ini", "[TableAddr]\nCount=abc\n0=A\n");
+  EXPECT_FALSE(table.TableAddrCount().has_value());
+}
+
 TEST(TitAddressTable, WithoutCountTheEditorSeesOneEntryAndTheMailImportNone) {
   Sandbox box;
   IniFile ini(box.WriteCp1251("t.ini", "[TableAddr]\n0=A;1\n"));

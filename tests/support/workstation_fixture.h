@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <memory>
 
 #include "core/paths.h"
@@ -13,6 +15,8 @@ namespace trelvo::testing {
 // "Data/" …) with a scripted operator and a clock at 15.03.2007 9:05.
 struct WorkstationFixture {
   Sandbox box;
+  // Start-up rewrites the autostart entry: keep it inside the sandbox.
+  bool autostart_in_sandbox = setenv("XDG_CONFIG_HOME", box.Path("config").c_str(), 1) == 0;
   TestClock clock;
   TestOperator op;
   InstallationPaths paths =
