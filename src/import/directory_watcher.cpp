@@ -17,9 +17,13 @@
 namespace trelvo {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr uint32_t kFileNameChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 constexpr size_t kBufferSize = 65536;
+// How long a read cut between the two halves of a rename waits for the second.
+constexpr int kRenamePartnerWaitMs = 10;
 
 }  // namespace
 
@@ -42,28 +46,17 @@ TWFS::TWFS(std::string directory, bool watch_subtree, Callback callback, MainThr
   if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
   inotify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   stop_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (inotify_fd_ < 0 || stop_fd_ < 0) {
+  const int wd =
+      inotify_fd_ < 0 ? -1 : inotify_add_watch(inotify_fd_, directory_.c_str(), kFileNameChanges);
+  if (stop_fd_ < 0 || wd < 0) {
     const int err = errno;
     if (inotify_fd_ >= 0) close(inotify_fd_);
     if (stop_fd_ >= 0) close(stop_fd_);
     throw WFSError(std::strerror(err));
   }
-  const int wd = inotify_add_watch(inotify_fd_, directory_.c_str(), kFileNameChanges);
-  if (wd < 0) {
-    const int err = errno;
-    close(inotify_fd_);
-    close(stop_fd_);
-    throw WFSError(std::strerror(err));
-  }
-  watches_.emplace_back(wd, "");
-  if (watch_subtree_) {
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(directory_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec))
-        AddWatch(std::filesystem::relative(it->path(), directory_).string() + "/");
-    }
-  }
+  watches_[wd] = "";
+  std::vector<TInfoCallBack> ignored;
+  if (watch_subtree_) WatchTree("", false, ignored);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -85,7 +78,41 @@ void TWFS::Stop() {
 void TWFS::AddWatch(const std::string& relative_dir) {
   const int wd =
       inotify_add_watch(inotify_fd_, (directory_ + relative_dir).c_str(), kFileNameChanges);
-  if (wd >= 0) watches_.emplace_back(wd, relative_dir);
+  if (wd >= 0) watches_[wd] = relative_dir;
+}
+
+void TWFS::WatchTree(const std::string& relative_dir, bool report_files,
+                     std::vector<TInfoCallBack>& records) {
+  std::error_code ec;
+  // Symbolic links are not followed: nothing outside the watched tree is reported.
+  for (auto it = fs::recursive_directory_iterator(directory_ + relative_dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;
+    const std::string rel = it->path().lexically_relative(directory_).string();
+    if (it->is_directory(ec)) {
+      AddWatch(rel + "/");
+    } else if (report_files && it->is_regular_file(ec)) {
+      reported_by_scan_.insert(rel);
+      AddRecord(records, 1, rel);
+    }
+  }
+}
+
+void TWFS::DropWatches(const std::string& relative_dir) {
+  for (auto it = watches_.begin(); it != watches_.end();) {
+    if (it->second.rfind(relative_dir, 0) == 0) {
+      inotify_rm_watch(inotify_fd_, it->first);
+      it = watches_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TWFS::RenameWatches(const std::string& from, const std::string& to) {
+  for (auto& [wd, dir] : watches_) {
+    if (dir.rfind(from, 0) == 0) dir = to + dir.substr(from.size());
+  }
 }
 
 void TWFS::Run() {
@@ -97,94 +124,111 @@ void TWFS::Run() {
     }
     if (stop_requested_ || (fds[1].revents & POLLIN)) break;
     if (!(fds[0].revents & POLLIN)) continue;
-    bool overflow = false;
-    std::vector<TInfoCallBack> records = ReadBatch(overflow);
-    if (overflow) {
-      // Changes were lost: one record with action 0 stands for all of them.
-      records.clear();
-      records.push_back({0, directory_, old_name_, ""});
-    }
+    std::vector<TInfoCallBack> records = ReadBatch();
     if (!records.empty()) HandOver(std::move(records));
   }
   ended_ = true;
 }
 
-std::vector<TInfoCallBack> TWFS::ReadBatch(bool& overflow) {
-  std::vector<TInfoCallBack> records;
-  const ssize_t length = read(inotify_fd_, buffer_.data(), buffer_.size());
-  if (length <= 0) return records;
-
-  struct Event {
-    uint32_t mask;
-    uint32_t cookie;
-    std::string name;  // relative to the watched directory
-  };
-  std::vector<Event> events;
-  for (ssize_t offset = 0; offset < length;) {
-    inotify_event event;
-    std::memcpy(&event, buffer_.data() + offset, sizeof event);
-    const char* raw_name = buffer_.data() + offset + sizeof(inotify_event);
-    offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-    if (event.mask & IN_Q_OVERFLOW) {
-      overflow = true;
-      continue;
-    }
-    std::string base;
-    for (auto& [wd, dir] : watches_) {
-      if (wd == event.wd) base = dir;
-    }
-    const std::string name = event.len ? base + raw_name : base;
-    if (event.mask & IN_ISDIR) {
-      // New subdirectories get watches of their own; files already in them count as added.
-      if (watch_subtree_ && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
-        AddWatch(name + "/");
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(directory_ + name, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-          const std::string rel = std::filesystem::relative(it->path(), directory_).string();
-          if (it->is_directory(ec)) {
-            AddWatch(rel + "/");
-          } else {
-            events.push_back({IN_CREATE, 0, rel});
-          }
-        }
+bool TWFS::ReadEvents(std::vector<RawEvent>& events) {
+  bool overflow = false;
+  for (;;) {
+    const ssize_t length = read(inotify_fd_, buffer_.data(), buffer_.size());
+    if (length <= 0) break;
+    for (ssize_t offset = 0; offset < length;) {
+      inotify_event event;
+      std::memcpy(&event, buffer_.data() + offset, sizeof event);
+      const char* name = buffer_.data() + offset + sizeof(inotify_event);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+      if (event.mask & IN_Q_OVERFLOW) {
+        overflow = true;
+        continue;
       }
-      continue;
+      events.push_back({event.wd, event.mask, event.cookie, event.len ? name : ""});
     }
-    if (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
-      events.push_back({event.mask, event.cookie, name});
+    // The two halves of a rename can fall into two reads.
+    const bool cut_rename = !events.empty() && (events.back().mask & IN_MOVED_FROM);
+    pollfd fd{inotify_fd_, POLLIN, 0};
+    if (!cut_rename || poll(&fd, 1, kRenamePartnerWaitMs) <= 0) break;
   }
+  return !overflow;
+}
 
+void TWFS::AddRecord(std::vector<TInfoCallBack>& records, uint32_t action,
+                     const std::string& name) {
+  TInfoCallBack record{action, directory_, old_name_, std::string(TrimBlanks(name))};
+  if (action == 4) old_name_ = record.file_name;
+  if (action == 5) record.old_name = old_name_;
+  records.push_back(std::move(record));
+}
+
+std::vector<TInfoCallBack> TWFS::ReadBatch() {
+  std::vector<RawEvent> events;
+  const bool complete = ReadEvents(events);
+  std::vector<TInfoCallBack> records;
   std::vector<bool> consumed(events.size(), false);
-  auto add = [&](uint32_t action, const std::string& name) {
-    TInfoCallBack record{action, directory_, old_name_, std::string(TrimBlanks(name))};
-    if (action == 4) old_name_ = record.file_name;
-    if (action == 5) record.old_name = old_name_;
-    records.push_back(std::move(record));
-  };
   for (size_t i = 0; i < events.size(); ++i) {
     if (consumed[i]) continue;
-    const Event& e = events[i];
-    if (e.mask & IN_CREATE) {
-      add(1, e.name);
-    } else if (e.mask & IN_DELETE) {
-      add(2, e.name);
-    } else if (e.mask & IN_MOVED_TO) {
-      add(1, e.name);  // moved in from outside the watched tree
-    } else if (e.mask & IN_MOVED_FROM) {
-      size_t to = i + 1;
-      while (to < events.size() &&
-             !((events[to].mask & IN_MOVED_TO) && events[to].cookie == e.cookie))
-        ++to;
-      if (to < events.size()) {
-        consumed[to] = true;
-        add(4, e.name);
-        add(5, events[to].name);
-      } else {
-        add(2, e.name);  // moved out of the watched tree
+    const RawEvent& e = events[i];
+    if (e.mask & IN_IGNORED) {
+      watches_.erase(e.wd);
+      continue;
+    }
+    const auto dir = watches_.find(e.wd);
+    if (dir == watches_.end()) continue;  // a directory that has left the tree
+    const std::string name = dir->second + e.name;
+    // The other half of a rename within the tree, if this is the first half.
+    size_t partner = events.size();
+    if (e.mask & IN_MOVED_FROM) {
+      for (size_t j = i + 1; j < events.size(); ++j) {
+        if ((events[j].mask & IN_MOVED_TO) && events[j].cookie == e.cookie) {
+          partner = j;
+          break;
+        }
       }
     }
+    const bool paired = partner < events.size();
+    std::string partner_name;
+    if (paired) {
+      consumed[partner] = true;
+      const auto to_dir = watches_.find(events[partner].wd);
+      partner_name =
+          (to_dir == watches_.end() ? std::string() : to_dir->second) + events[partner].name;
+    }
+
+    if (e.mask & IN_ISDIR) {
+      // Directory names are not reported, but the watches follow the tree.
+      if (!watch_subtree_) continue;
+      if (e.mask & IN_CREATE) {
+        AddWatch(name + "/");
+        WatchTree(name + "/", true, records);
+      } else if ((e.mask & IN_MOVED_FROM) && paired) {
+        RenameWatches(name + "/", partner_name + "/");
+      } else if (e.mask & IN_MOVED_FROM) {
+        DropWatches(name + "/");
+      } else if (e.mask & IN_MOVED_TO) {
+        std::vector<TInfoCallBack> ignored;  // a directory moved in adds no files of its own
+        AddWatch(name + "/");
+        WatchTree(name + "/", false, ignored);
+      }
+      continue;
+    }
+    if (e.mask & IN_CREATE) {
+      if (reported_by_scan_.erase(name) == 0) AddRecord(records, 1, name);
+    } else if (e.mask & IN_DELETE) {
+      reported_by_scan_.erase(name);
+      AddRecord(records, 2, name);
+    } else if (e.mask & IN_MOVED_TO) {
+      AddRecord(records, 1, name);  // moved in from outside the watched tree
+    } else if ((e.mask & IN_MOVED_FROM) && paired) {
+      AddRecord(records, 4, name);
+      AddRecord(records, 5, partner_name);
+    } else if (e.mask & IN_MOVED_FROM) {
+      AddRecord(records, 2, name);  // moved out of the watched tree
+    }
   }
+  // Changes were lost: one record with action 0 stands for all of them.
+  if (!complete) AddRecord(records, 0, "");
   return records;
 }
 
@@ -196,16 +240,27 @@ void TWFS::HandOver(std::vector<TInfoCallBack> records) {
       if (state->cancelled) return;  // the watcher stopped before the batch came up
       state->started = true;
     }
+    // The watcher waits for "done" whatever the callback does.
+    struct Done {
+      HandOverState& state;
+      ~Done() {
+        std::lock_guard lock(state.mutex);
+        state.done = true;
+        state.cv.notify_all();
+      }
+    } done{*state};
     for (const TInfoCallBack& record : records) {
       if (stop_requested_) break;
-      callback_(record);
+      try {
+        callback_(record);
+      } catch (...) {
+        // A record that could not be handled must not stop the records after it.
+      }
     }
-    std::lock_guard lock(state->mutex);
-    state->done = true;
-    state->cv.notify_all();
   });
   // Wait until the main thread has handled the batch; a stop that comes before
-  // the batch is taken up drops it, so a stopping watcher never waits for long.
+  // the batch is taken up drops it (its records would stop at once anyway), so a
+  // stopping watcher never waits for the main thread.
   std::unique_lock lock(state->mutex);
   while (!state->done) {
     if (stop_requested_ && !state->started) {

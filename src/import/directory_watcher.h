@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace trelvo {
@@ -51,10 +53,31 @@ class TWFS {
   const std::string& directory() const { return directory_; }
 
  private:
+  // One inotify event as read, its name not yet joined to its directory.
+  struct RawEvent {
+    int wd;
+    uint32_t mask;
+    uint32_t cookie;
+    std::string name;
+  };
+
   void Run();
+  // Watches a directory of the tree and, with watch_subtree, every directory
+  // below it. Files found there are reported as added when report_files is set
+  // (a directory just created may hold files made before its watch existed).
+  void WatchTree(const std::string& relative_dir, bool report_files,
+                 std::vector<TInfoCallBack>& records);
   void AddWatch(const std::string& relative_dir);
-  // Turns one read of inotify events into records; adds watches for new subdirectories.
-  std::vector<TInfoCallBack> ReadBatch(bool& overflow);
+  // Forgets the watches of a directory that left the tree, and of those below it.
+  void DropWatches(const std::string& relative_dir);
+  // Gives the watches of a directory renamed inside the tree their new path.
+  void RenameWatches(const std::string& from, const std::string& to);
+  // Reads what the kernel has; waits briefly for the second half of a rename
+  // that the read cut in two. False on overflow.
+  bool ReadEvents(std::vector<RawEvent>& events);
+  // Turns one read of inotify events into records.
+  std::vector<TInfoCallBack> ReadBatch();
+  void AddRecord(std::vector<TInfoCallBack>& records, uint32_t action, const std::string& name);
   void HandOver(std::vector<TInfoCallBack> records);
 
   std::string directory_;
@@ -63,7 +86,10 @@ class TWFS {
   MainThread& main_thread_;
   int inotify_fd_ = -1;
   int stop_fd_ = -1;
-  std::vector<std::pair<int, std::string>> watches_;  // descriptor, relative directory
+  std::unordered_map<int, std::string> watches_;  // descriptor -> directory, relative, "/"-ended
+  // Files reported from the scan of a new directory, whose own creation event
+  // may still come and must not report them twice.
+  std::unordered_set<std::string> reported_by_scan_;
   std::vector<char> buffer_;
   std::string old_name_;
 

@@ -36,6 +36,7 @@ struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
                              {}};
   DirectoryWatch watch{*ws, main_thread, importers};
   std::string in = box.Path("in/");
+  int sentinels = 0;
 
   void SetUp() override {
     fs::create_directories(in);
@@ -43,22 +44,33 @@ struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
     ws->flags.gateway_running = true;
     watch.StartDirectoryWatch(in, true);
   }
-  // Pumps the main thread until n imports have happened (or a short while passed).
+  // Pumps the main thread until n imports have happened.
   bool PumpUntilImported(size_t n) {
     return WaitFor([&] {
       main_thread.RunPending();
       return imported.size() >= n;
     });
   }
-  void PumpAWhile() {
-    WaitFor(
-        [&] {
-          main_thread.RunPending();
-          return false;
-        },
-        std::chrono::milliseconds(300));
+  // Drops a sentinel file and pumps until it is imported; returns what was
+  // imported before it, so that "nothing else was imported" is a sure answer.
+  std::vector<std::string> ImportsBeforeSentinel() {
+    const std::string name = "sentinel" + std::to_string(++sentinels) + ".xml";
+    box.WriteFile("in/" + name, "<PBR/>");
+    EXPECT_TRUE(WaitFor([&] {
+      main_thread.RunPending();
+      return !imported.empty() && imported.back() == in + name;
+    }));
+    std::vector<std::string> before(imported.begin(), imported.end() - 1);
+    imported.clear();
+    return before;
   }
   const std::vector<std::string>& MemIn() { return ws->journal().PaneLines(JournalPane::kMemIn); }
+  bool MemInHas(const std::string& text) {
+    for (const auto& line : MemIn()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 };
 
 TEST_F(DirectoryWatchTest, CopiedAndMovedInFilesAreImportedRenamesAreNot) {
@@ -74,29 +86,52 @@ TEST_F(DirectoryWatchTest, CopiedAndMovedInFilesAreImportedRenamesAreNot) {
   fs::rename(box.Path("elsewhere/b.xml"), in + "b.xml");
   ASSERT_TRUE(PumpUntilImported(2));
   EXPECT_EQ(imported[1], in + "b.xml");
+  imported.clear();
 
   box.WriteFile("in/c.tmp", "<PBR/>");
   fs::rename(in + "c.tmp", in + "c.xml");
-  for (const char* ignored : {"in/A.XML", "in/d.Xml", "in/e.xls", "in/~$f.xlsx", "in/g.txt"})
+  for (const char* ignored : {"in/A.XML", "in/d.Xml", "in/e.xls", "in/g.txt"})
     box.WriteFile(ignored, "x");
   fs::remove(in + "a.xml");
-  PumpAWhile();
-  EXPECT_EQ(imported.size(), 2u);
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
 }
 
-TEST_F(DirectoryWatchTest, FilesInNewSubdirectoriesAreImportedWithTheirRelativeName) {
+TEST_F(DirectoryWatchTest, SubdirectoriesFollowTheTreeWithoutReportingTwiceOrOutside) {
+  // A file made at once in a new directory: imported exactly once, by its relative name.
   fs::create_directories(in + "sub");
-  PumpAWhile();
   box.WriteFile("in/sub/a.xml", "<PBR/>");
-  ASSERT_TRUE(PumpUntilImported(1));
-  EXPECT_EQ(imported[0], in + "sub/a.xml");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "sub/a.xml"});
 
-  watch.StartDirectoryWatch(in, false);  // as after a change of the import settings
-  box.WriteFile("in/sub/b.xml", "<PBR/>");
-  box.WriteFile("in/c.xml", "<PBR/>");
-  ASSERT_TRUE(PumpUntilImported(2));
-  PumpAWhile();
-  EXPECT_EQ(imported, (std::vector<std::string>{in + "sub/a.xml", in + "c.xml"}));
+  // A directory renamed inside the tree brings nothing new; its watch follows it.
+  fs::rename(in + "sub", in + "renamed");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+  box.WriteFile("in/renamed/b.xml", "<PBR/>");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "renamed/b.xml"});
+
+  // A directory moved out is no longer watched; one reached by a link never is.
+  fs::rename(in + "renamed", box.Path("moved-out"));
+  box.WriteFile("moved-out/c.xml", "<PBR/>");
+  fs::create_directories(box.Path("outside"));
+  fs::create_directory_symlink(box.Path("outside"), in + "link");
+  box.WriteFile("outside/d.xml", "<PBR/>");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+
+  // After the watcher is started again without subdirectories (changed import settings).
+  fs::create_directories(in + "sub2");
+  watch.StartDirectoryWatch(in, false);
+  box.WriteFile("in/sub2/e.xml", "<PBR/>");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+}
+
+TEST_F(DirectoryWatchTest, SpreadsheetFilesFollowTheirOwnRules) {
+  ws->import_settings.excel_check = true;
+  for (const char* name : {"in/b.xls", "in/~$b.xlsx", "in/B.XLS", "in/c.csv"})
+    box.WriteFile(name, "x");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());  // the XML import saw none of them
+  EXPECT_TRUE(MemInHas("недоступен: файл \"b.xls\""));
+  EXPECT_TRUE(MemInHas("недоступен: файл \"c.csv\""));
+  EXPECT_FALSE(MemInHas("~$b.xlsx"));
+  EXPECT_FALSE(MemInHas("B.XLS"));
 }
 
 TEST_F(DirectoryWatchTest, FilesOfOneBatchAreHandledInOrderAndAFailureStopsNothing) {
@@ -104,10 +139,8 @@ TEST_F(DirectoryWatchTest, FilesOfOneBatchAreHandledInOrderAndAFailureStopsNothi
   for (const char* name : {"in/1.xml", "in/2.xml", "in/3.xml"}) box.WriteFile(name, "<PBR/>");
   ASSERT_TRUE(PumpUntilImported(3));
   EXPECT_EQ(imported, (std::vector<std::string>{in + "1.xml", in + "2.xml", in + "3.xml"}));
-  bool reported = false;
-  for (const auto& line : MemIn())
-    reported |= line.find("\"2.xml\": файл испорчен") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_EQ(clock.slept_ms, 15000);  // each file had its own 5 s wait
+  EXPECT_TRUE(MemInHas("\"2.xml\": файл испорчен"));
   EXPECT_TRUE(ws->flags.gateway_button_enabled);
 }
 
@@ -130,22 +163,47 @@ TEST_F(DirectoryWatchTest, AFileHeldOpenByAnotherProcessIsReportedAndNeverImport
   ASSERT_TRUE(seen);
   EXPECT_EQ(clock.slept_ms, 15000);
   EXPECT_NE(MemIn()[1].find("Не удалось открыть файл \"held.xml\""), std::string::npos);
-  PumpAWhile();
-  EXPECT_TRUE(imported.empty());
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
   EXPECT_TRUE(TryOpenExclusively(in + "held.xml"));
 }
 
-TEST_F(DirectoryWatchTest, StoppingIsHarmlessIdleTwiceAndAfterTheEnd) {
+TEST_F(DirectoryWatchTest, WithTheGatewayStoppedALockedFileGetsAMessageBox) {
+  ws->flags.gateway_running = false;
+  const std::string path = box.WriteFile("in/locked.xml", "<PBR/>");
+  const int fd = open(path.c_str(), O_RDONLY);  // our own descriptor holds it as well
+  op.Answer(DialogButton::kOk);
+  ASSERT_TRUE(WaitFor([&] {
+    main_thread.RunPending();
+    return !op.questions.empty();
+  }));
+  close(fd);
+  EXPECT_EQ(op.questions[0].text, "Ошибка!\r\nНе удается открыть файл " + path);
+  EXPECT_EQ(op.questions[0].type, DialogType::kError);
+  EXPECT_TRUE(imported.empty());
+}
+
+TEST_F(DirectoryWatchTest, StoppingIsHarmlessIdleTwiceAndWithABatchWaiting) {
   watch.StopDirectoryWatch();
   watch.StopDirectoryWatch();
   EXPECT_FALSE(watch.Watching());
-  box.WriteFile("in/late.xml", "<PBR/>");
-  PumpAWhile();
-  EXPECT_TRUE(imported.empty());
   watch.StartDirectoryWatch(box.Path("missing/"), true);
   EXPECT_FALSE(watch.Watching());
   EXPECT_NE(box.ReadCp1251("trelvo.log").find("Не удалось начать наблюдение"), std::string::npos);
-  watch.StopDirectoryWatch();
+
+  // A batch waits for the main thread when the watcher is stopped and destroyed:
+  // it ends at once, and the batch then does nothing.
+  {
+    std::vector<TInfoCallBack> seen;
+    auto watcher = std::make_unique<TWFS>(
+        in, false, [&](const TInfoCallBack& r) { seen.push_back(r); }, main_thread);
+    box.WriteFile("in/late.xml", "<PBR/>");
+    ASSERT_TRUE(WaitFor([&] { return main_thread.Pending() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    watcher.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    main_thread.RunPending();
+    EXPECT_TRUE(seen.empty());
+  }
 }
 
 TEST(DirectoryWatcher, RenamesInsideTheTreeArePairedAndMovesOutAreRemovals) {

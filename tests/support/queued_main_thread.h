@@ -16,6 +16,10 @@ class QueuedMainThread : public MainThread {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
+  size_t Pending() {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+  }
   // Runs every task queued so far; returns how many ran.
   int RunPending() {
     int ran = 0;
