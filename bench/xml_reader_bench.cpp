@@ -67,27 +67,37 @@ double Seconds(Parse parse) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of interleaved runs of both readers, each starting from a fresh
-// object as an import does, in MB/s; then their ratio.
+// The best of interleaved runs, in MB/s: this reader made for each file (as
+// the import uses it) against pugixml with a new document for each file, and
+// against pugixml loading every file into the same document.
 void PrintRatio() {
   const std::string& xml = TenMegabytes();
   double ours = 1e30;
-  double pugi = 1e30;
+  double pugi_new = 1e30;
+  double pugi_reused = 1e30;
+  pugi::xml_document reused;
   for (int run = 0; run < 20; ++run) {
     ours = std::min(ours, Seconds([&] {
                       trelvo::TECXMLParser parser;
                       parser.LoadFromBytes(xml);
                       benchmark::DoNotOptimize(parser.Root().SubItemCount());
                     }));
-    pugi = std::min(pugi, Seconds([&] {
-                      pugi::xml_document document;
-                      document.load_buffer(xml.data(), xml.size());
-                      benchmark::DoNotOptimize(document.first_child());
-                    }));
+    pugi_new = std::min(pugi_new, Seconds([&] {
+                          pugi::xml_document document;
+                          document.load_buffer(xml.data(), xml.size());
+                          benchmark::DoNotOptimize(document.first_child());
+                        }));
+    pugi_reused = std::min(pugi_reused, Seconds([&] {
+                             reused.load_buffer(xml.data(), xml.size());
+                             benchmark::DoNotOptimize(reused.first_child());
+                           }));
   }
   const double megabytes = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
-  std::printf("XML reader on %.1f MB: %.0f MB/s; pugixml: %.0f MB/s; ratio %.2fx (goal >= 1.0x)\n",
-              megabytes, megabytes / ours, megabytes / pugi, pugi / ours);
+  std::printf("XML reader on %.1f MB: %.0f MB/s\n", megabytes, megabytes / ours);
+  std::printf("pugixml, new document:    %.0f MB/s, ratio %.2fx (goal >= 1.0x)\n",
+              megabytes / pugi_new, pugi_new / ours);
+  std::printf("pugixml, reused document: %.0f MB/s, ratio %.2fx\n", megabytes / pugi_reused,
+              pugi_reused / ours);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the XML reader. Besides crashes it checks that the
 // tree is consistent, that the 4096-byte window (with its retry) and the
-// whole-input window read the same document, and that the quick way of reading
-// plain tags gives what the general way gives.
+// whole-input window read the same document, and that the quick reading of
+// plain tokens gives what the general way gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +33,10 @@ void Describe(const trelvo::TXMLItem& item, std::string& out) {
 }
 
 // The tree or the error a load gives.
-std::string Read(std::string_view bytes, bool large, bool split_tags) {
+std::string Read(std::string_view bytes, bool large, bool quick) {
   trelvo::TECXMLParser parser;
   parser.SetDefaultLargeTokenizer(large);
-  parser.SetSplitTags(split_tags);
+  parser.SetQuickReading(quick);
   try {
     parser.LoadFromBytes(bytes);
   } catch (const trelvo::XmlParseError& e) {

@@ -1,10 +1,12 @@
 #include "import/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/codepage.h"
 #include "core/file_io.h"
+#include "import/xml_bytes.h"
 
 namespace trelvo {
 namespace {
@@ -156,14 +158,6 @@ std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
 }
 
 void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer) {
-  if (tokenizer.split_tag()) {
-    item.name_ = tokenizer.tag_name();
-    const auto params = tokenizer.tag_params();
-    std::string_view* copy = arena_.NewArray<std::string_view>(params.size());
-    std::copy(params.begin(), params.end(), copy);
-    item.AdoptParams(copy, static_cast<int>(params.size()));
-    return;
-  }
   char* const tag = tokenizer.MutableToken();
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
@@ -180,6 +174,128 @@ void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tok
   item.AdoptParams(params, static_cast<int>(params_.size()));
 }
 
+void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current) {
+  // Tokens that need none of the general rules, read straight from the input:
+  // end tags, plain texts up to the next tag, and tags whose attributes are
+  // each a plain name, "=" and a non-empty double-quoted plain value, with
+  // single blanks. The first token that is anything else, or that starts at or
+  // after the window's end, is left to the tokenizer.
+  using namespace xml_bytes;
+  char* const data = tokenizer.data_;
+  const char* const in = data;
+  const size_t size = tokenizer.input_.size();
+  const size_t window_end = tokenizer.window_end_;
+  size_t pos = tokenizer.pos_;
+  struct Attribute {
+    size_t name, equals, value, quote;
+  };
+  constexpr size_t kMaxAttributes = 8;
+  std::array<Attribute, kMaxAttributes> attributes;
+  for (;;) {
+    pos = SkipBlanks(in, pos, window_end);
+    if (pos >= window_end || pos + 1 >= size) break;
+    if (in[pos] != '<') {
+      const size_t end = SkipClass(kPlain, in, pos, size);
+      if (end < size && in[end] != '<') break;
+      if (current != nullptr) current->AdoptText({in + pos, end - pos});
+      pos = end;
+      continue;
+    }
+    const char second = in[pos + 1];
+    if (second == '/') {
+      size_t end = pos + 2;  // end tags are short: no library call
+      while (end < size && in[end] != '>') ++end;
+      if (end == size) break;
+      if (in[end - 1] == '/') break;  // "</…/>" counts as an empty element
+      if (current != nullptr) current = current->Parent();
+      pos = end + 1;
+      continue;
+    }
+    if (second == '!' || second == '?') break;
+    const size_t name_end = SkipClass(kTagName, in, pos + 1, size);
+    if (name_end >= size) break;
+    size_t count = 0;
+    size_t close;
+    bool empty = false;
+    if (in[name_end] == '>') {
+      close = name_end;
+    } else if (in[name_end] == '/') {
+      if (name_end + 1 >= size || in[name_end + 1] != '>') break;
+      close = name_end + 1;
+      empty = true;
+    } else if (in[name_end] == ' ') {
+      size_t at = name_end;  // at a single blank
+      bool plain = true;
+      for (;;) {
+        const size_t name = at + 1;
+        if (name + 1 >= size) {
+          plain = false;
+          break;
+        }
+        if (in[name] == '>' || (in[name] == '/' && in[name + 1] == '>')) {
+          empty = in[name] == '/';
+          close = empty ? name + 1 : name;
+          break;
+        }
+        const size_t equals = SkipClass(kAttributeName, in, name, size);
+        if (equals == name || equals + 2 >= size || in[equals] != '=' || in[equals + 1] != '"') {
+          plain = false;
+          break;
+        }
+        const size_t quote = SkipClass(kAttributeValue, in, equals + 2, size);
+        if (quote == equals + 2 || quote + 1 >= size || in[quote] != '"' ||
+            count == kMaxAttributes) {
+          plain = false;
+          break;
+        }
+        attributes[count++] = {name, equals, equals + 2, quote};
+        const char next = in[quote + 1];
+        if (next == ' ') {
+          at = quote + 1;
+        } else if (next == '>') {
+          close = quote + 1;
+          break;
+        } else if (next == '/' && quote + 2 < size && in[quote + 2] == '>') {
+          close = quote + 2;
+          empty = true;
+          break;
+        } else {
+          plain = false;
+          break;
+        }
+      }
+      if (!plain) break;
+    } else {
+      break;
+    }
+    const std::string_view name(in + pos + 1, name_end - pos - 1);
+    if (empty && count == 0 && close == pos + 4 && StartsWithIgnoreCase(name, "br")) {
+      pos = close + 1;  // "<br/>" is ignored
+      continue;
+    }
+    if (current == nullptr) break;  // a second document element: reported the general way
+    TXMLItem* item = current;
+    if (empty) {
+      item = &current->New();
+    } else if (!IsBlank(current->Name())) {
+      item = current = &current->New();
+    }
+    item->name_ = name;
+    // Each "name=value" is made whole by moving the value over its opening quote.
+    std::string_view* params = count == 0 ? nullptr : arena_.NewArray<std::string_view>(count);
+    for (size_t i = 0; i < count; ++i) {
+      const Attribute& a = attributes[i];
+      char* const to = data + a.equals + 1;
+      const size_t length = a.quote - a.value;
+      for (size_t k = 0; k < length; ++k) to[k] = to[k + 1];  // values are short
+      params[i] = {in + a.name, a.equals + 1 + length - a.name};
+    }
+    item->AdoptParams(params, static_cast<int>(count));
+    pos = close + 1;
+  }
+  tokenizer.pos_ = pos;
+}
+
 void TECXMLParser::ReadDeclaration(std::string_view token) {
   if (FindIgnoreCase(token, "XML-STYLESHEET") == std::string_view::npos) return;
   const size_t href = FindIgnoreCase(token, "HREF=\"");
@@ -192,9 +308,10 @@ void TECXMLParser::ReadDeclaration(std::string_view token) {
 
 void TECXMLParser::Load(std::string_view bytes, bool large) {
   Clear();
-  buffer_.assign(bytes);
-  TXMLTokenizer tokenizer(buffer_.data(), buffer_.size(), large);
-  tokenizer.SetSplitTags(split_tags_);
+  // One byte more, so that even an empty document has a buffer of its own.
+  char* const buffer = arena_.NewArray<char>(bytes.size() + 1);
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  TXMLTokenizer tokenizer(buffer, bytes.size(), large);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {
@@ -202,6 +319,7 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
                          std::to_string(tokenizer.line()) + ")");
   };
   for (;;) {
+    if (quick_reading_) ReadPlainTokens(tokenizer, current);
     const XmlTokenKind kind = tokenizer.Next();
     const std::string_view token = tokenizer.token();
     switch (kind) {

@@ -43,9 +43,9 @@ class TECXMLParser {
   bool CrLfInAsString() const { return root_.CrLfInAsString(); }
   void SetCrLfInAsString(bool value) { root_.SetCrLfInAsString(value); }
 
-  // The quick way of reading plain tags with attributes (on by default); off,
-  // every tag is read the general way. Both give the same tree.
-  void SetSplitTags(bool on) { split_tags_ = on; }
+  // The quick reading of plain tokens (on by default); off, every token is
+  // read the general way. Both give the same tree.
+  void SetQuickReading(bool on) { quick_reading_ = on; }
 
   // Empties the tree and gives its memory back for the next load.
   void Clear();
@@ -56,16 +56,16 @@ class TECXMLParser {
   void Load(std::string_view bytes, bool large);
   void ReadDeclaration(std::string_view token);
   void SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer);
+  void ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current);
   // Windows-1251 bytes as UTF-8: the same bytes when they are ASCII (known or
   // found so), else a copy in the arena.
   std::string_view Utf8(std::string_view bytes, bool ascii);
 
-  std::string buffer_;  // the document's bytes, rewritten in place by the reading
-  XmlArena arena_;
+  XmlArena arena_;  // the tree and the document's bytes, which the reading rewrites in place
   TXMLItem root_;
   std::string style_sheet_;
   bool default_large_tokenizer_ = false;
-  bool split_tags_ = true;
+  bool quick_reading_ = true;
   std::vector<std::string_view> params_;  // reused for each tag
 };
 

@@ -4,12 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <optional>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TRELVO_XML_SSE2 1
-#endif
+#include "import/xml_bytes.h"
 
 namespace trelvo {
 namespace {
@@ -18,8 +14,6 @@ constexpr std::string_view kCDataStart = "<![CDATA[";
 constexpr std::string_view kCDataEnd = "]]>";
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Removes every occurrence of a two-byte pair; returns the new size.
 size_t RemovePairs(char* text, size_t size, char first, char second) {
@@ -91,52 +85,17 @@ int TXMLTokenizer::line() const {
   return 1 + static_cast<int>(std::count(input_.begin(), input_.begin() + pos_, '\n'));
 }
 
-void TXMLTokenizer::SkipBlanks() {
-#ifdef TRELVO_XML_SSE2
-  // Sixteen bytes at a time: blanks are the bytes 0 … 32.
-  const __m128i below_33 = _mm_set1_epi8(33);
-  while (window_end_ - pos_ >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input_.data() + pos_));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    const unsigned blank =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, below_33))) & ~high;
-    if (blank != 0xFFFF) {
-      pos_ += std::countr_zero(~blank);
-      return;
-    }
-    pos_ += 16;
-  }
-#endif
-  while (pos_ < window_end_ && IsBlankByte(input_[pos_])) ++pos_;
-}
+void TXMLTokenizer::SkipBlanks() { pos_ = xml_bytes::SkipBlanks(input_.data(), pos_, window_end_); }
 
 namespace {
 
-// Bytes that a scan passes over without looking closer: visible ASCII other
-// than the brackets and "&".
-constexpr auto kPlainBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 33; c < 128; ++c) plain[c] = c != '<' && c != '>' && c != '&';
-  return plain;
-}();
-
-// The plain bytes that the quick way takes in attribute names and values.
-constexpr auto kAttributeNameBytes = [] {
-  auto bytes = kPlainBytes;
-  bytes['='] = bytes['"'] = bytes['/'] = false;
-  return bytes;
-}();
-constexpr auto kAttributeValueBytes = [] {
-  auto bytes = kPlainBytes;
-  bytes['"'] = false;
-  return bytes;
-}();
+using xml_bytes::kPlain;
 
 // The first byte at or after p that is not plain.
 const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end) {
   // Tokens are mostly short: the first bytes one by one.
   for (const unsigned char* first = end - p > 16 ? p + 16 : end; p < first; ++p) {
-    if (!kPlainBytes[*p]) return p;
+    if (!kPlain[*p]) return p;
   }
 #ifdef TRELVO_XML_SSE2
   // Bytes 33 … 127 compare as signed bytes not below 33; the rest are negative or small.
@@ -154,7 +113,7 @@ const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end)
     p += 16;
   }
 #endif
-  while (p < end && kPlainBytes[*p]) ++p;
+  while (p < end && kPlain[*p]) ++p;
   return p;
 }
 
@@ -224,7 +183,7 @@ TXMLTokenizer::Scan TXMLTokenizer::ScanTo(char stop, size_t from) const {
 #endif
   for (;;) {
     const auto* const run = p;
-    while (p < end && kPlainBytes[*p]) ++p;
+    while (p < end && kPlain[*p]) ++p;
     if (p != run) {
       scan.flags_to_last_visible = running;
       scan.last_visible = p - 1 - begin;
@@ -269,14 +228,8 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
     token_ascii_ = true;
     token_has_entity_ = false;
     token_first_blank_ = token_.size();  // there is none
-    split_tag_ = false;
     return MarkupKind(token_);
   }
-  if (split_tags_ && p < end && *p == ' ' && begin[start + 1] != '!' && begin[start + 1] != '?' &&
-      begin[start + 1] != '/') {
-    if (const auto kind = TrySplitTag(start, p - begin)) return *kind;
-  }
-  split_tag_ = false;
   // A line break or tab in a tag becomes a blank in the same place.
   if (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) {
     token_first_blank_ = p - begin - start;
@@ -311,73 +264,6 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
   token_ascii_ = scan.ascii;
   token_has_entity_ = (scan.flags & kAmpersand) != 0;
   Normalise(start, pos_, in_tag, significant != 0);
-  return kind;
-}
-
-std::optional<XmlTokenKind> TXMLTokenizer::TrySplitTag(size_t start, size_t blank) {
-  // Only the simplest form is taken: single blanks, each attribute a plain name,
-  // "=" and a non-empty double-quoted plain value. Anything else is left to the
-  // general way, so this must give exactly what that gives.
-  struct Found {
-    size_t name, equals, value, quote;
-  };
-  std::array<Found, kMaxSplitParams> found;
-  size_t count = 0;
-  const char* const in = input_.data();
-  const size_t size = input_.size();
-  size_t at = blank;  // at a single blank
-  size_t close = 0;
-  XmlTokenKind kind;
-  for (;;) {
-    const size_t name = at + 1;
-    if (name >= size) return std::nullopt;
-    if (in[name] == '>' || (in[name] == '/' && name + 1 < size && in[name + 1] == '>')) {
-      kind = in[name] == '>' ? XmlTokenKind::kStartTag : XmlTokenKind::kEmptyElement;
-      close = in[name] == '>' ? name : name + 1;
-      break;
-    }
-    size_t equals = name;
-    while (equals < size && kAttributeNameBytes[static_cast<unsigned char>(in[equals])]) ++equals;
-    if (equals == name || equals + 1 >= size || in[equals] != '=' || in[equals + 1] != '"') {
-      return std::nullopt;
-    }
-    const size_t value = equals + 2;
-    size_t quote = value;
-    while (quote < size && kAttributeValueBytes[static_cast<unsigned char>(in[quote])]) ++quote;
-    if (quote == value || quote + 1 >= size || in[quote] != '"') return std::nullopt;
-    if (count == kMaxSplitParams) return std::nullopt;
-    found[count++] = {name, equals, value, quote};
-    const char next = in[quote + 1];
-    if (next == ' ') {
-      at = quote + 1;
-    } else if (next == '>') {
-      kind = XmlTokenKind::kStartTag;
-      close = quote + 1;
-      break;
-    } else if (next == '/' && quote + 2 < size && in[quote + 2] == '>') {
-      kind = XmlTokenKind::kEmptyElement;
-      close = quote + 2;
-      break;
-    } else {
-      return std::nullopt;
-    }
-  }
-  // Each "name=value" is made whole by moving the value over its opening quote.
-  for (size_t i = 0; i < count; ++i) {
-    const Found& f = found[i];
-    const size_t length = f.quote - f.value;
-    char* const to = data_ + f.equals + 1;
-    for (size_t k = 0; k < length; ++k) to[k] = to[k + 1];  // values are short
-    tag_params_[i] = {in + f.name, f.equals + 1 + length - f.name};
-  }
-  tag_param_count_ = count;
-  tag_name_ = input_.substr(start + 1, blank - start - 1);
-  split_tag_ = true;
-  pos_ = close + 1;
-  token_ = input_.substr(start, pos_ - start);
-  token_ascii_ = true;
-  token_has_entity_ = false;
-  token_first_blank_ = blank - start;
   return kind;
 }
 

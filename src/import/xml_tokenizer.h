@@ -1,9 +1,6 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +39,9 @@ enum class XmlTokenKind {
 // tokenizer works in place: each token is normalised over its own bytes.
 class TXMLTokenizer {
  public:
+  // The parser reads runs of plain tokens itself, straight from the input.
+  friend class TECXMLParser;
+
   static constexpr size_t kWindowSize = 4096;
 
   // The input ends at its first zero byte.
@@ -63,17 +63,6 @@ class TXMLTokenizer {
   // Position in a tag token of its first blank when the tokenizer saw it on
   // the way, the token's size when it has none, else npos (not known).
   size_t token_first_blank() const { return token_first_blank_; }
-  // For a start tag or empty element read the quick way: its name and its
-  // attributes, already rewritten as "name=value" in place. Otherwise false.
-  bool split_tag() const { return split_tag_; }
-  std::string_view tag_name() const { return tag_name_; }
-  std::span<const std::string_view> tag_params() const {
-    return {tag_params_.data(), tag_param_count_};
-  }
-  // Turns the quick way for tags with attributes off, so that every such tag
-  // is read the general way; both must give the same.
-  void SetSplitTags(bool on) { split_tags_ = on; }
-
   // Line of the current position (counted when asked, for messages).
   int line() const;
 
@@ -100,7 +89,6 @@ class TXMLTokenizer {
   XmlTokenKind ReadMarkup();
   XmlTokenKind ReadText();
   static XmlTokenKind MarkupKind(std::string_view raw);
-  std::optional<XmlTokenKind> TrySplitTag(size_t start, size_t blank);
   // Normalises the token's bytes [start, end) in place into token_ when needed.
   void Normalise(size_t start, size_t end, bool in_tag, bool needed);
 
@@ -113,12 +101,6 @@ class TXMLTokenizer {
   bool token_ascii_ = true;
   bool token_has_entity_ = true;
   size_t token_first_blank_ = std::string_view::npos;
-  static constexpr size_t kMaxSplitParams = 8;
-  bool split_tags_ = true;
-  bool split_tag_ = false;
-  std::string_view tag_name_;
-  std::array<std::string_view, kMaxSplitParams> tag_params_;
-  size_t tag_param_count_ = 0;
 };
 
 // Compares the start of the text with an ASCII pattern without regard to letter case.

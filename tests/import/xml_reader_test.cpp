@@ -282,7 +282,7 @@ std::string Describe(const TXMLItem& item) {
   return out + ")";
 }
 
-TEST(XmlReaderTest, QuickTagReadingGivesWhatTheGeneralWayGives) {
+TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
   const char* const cases[] = {
       "<a x=\"1\" y=\"22\"><b z=\"3\"/><c z=\"3\" /></a>",
       "<a x=\"1\"y=\"2\">",       // no blank between the attributes
@@ -297,15 +297,22 @@ TEST(XmlReaderTest, QuickTagReadingGivesWhatTheGeneralWayGives) {
       "<\x07\tx=\"1\">",          // a control byte before a tab
       "<\x01 x=\"1\">\n<b>",      // a later tag names the blank-named root again
       "<a 1=\"1\" 2=\"2\" 3=\"3\" 4=\"4\" 5=\"5\" 6=\"6\" 7=\"7\" 8=\"8\" 9=\"9\">",
+      "<r><br/><BR/><br /><b/c/></b></r> t <x/>",  // line breaks, slashes, a second root
+      "<r>a b<!-- c -->d&amp;e</r></r></>",
+      "<r>\n<a>1</a>\n</r>\n<s>",
   };
-  for (const char* xml : cases) {
-    TECXMLParser quick;
-    TECXMLParser general;
-    general.SetSplitTags(false);
-    quick.LoadFromBytes(xml);
-    general.LoadFromBytes(xml);
-    EXPECT_EQ(Describe(quick.Root()), Describe(general.Root())) << xml;
-  }
+  // The tree, or the error, of one reading.
+  auto read = [](const char* xml, bool quick) {
+    TECXMLParser parser;
+    parser.SetQuickReading(quick);
+    try {
+      parser.LoadFromBytes(xml);
+    } catch (const XmlParseError& e) {
+      return std::string("error: ") + e.what();
+    }
+    return Describe(parser.Root());
+  };
+  for (const char* xml : cases) EXPECT_EQ(read(xml, true), read(xml, false)) << xml;
   TECXMLParser parser;
   parser.LoadFromBytes("<\x01 x=\"1\">\n<b>");
   EXPECT_EQ(parser.Root().Name(), "b");
