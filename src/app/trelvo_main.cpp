@@ -145,22 +145,26 @@ int main(int argc, char** argv) {
   trelvo::ui::QtOperator op;
   trelvo::Workstation ws(paths, clock, op);
   ws.decimal_separator = trelvo::LocaleDecimalSeparator();
-  trelvo::ui::TForm1 form(ws, op);
   trelvo::OikEmulator oik(paths.oik_store, clock);
   trelvo::ui::QtMainThread main_thread;
   trelvo::NewFileImporters importers;
   importers.xml = [&](const std::string& path) { trelvo::ImportXmlFile(ws, &oik, path, true); };
+  // The gateway outlives the window, so that the window's last save of its
+  // state still sees a running gateway.
   trelvo::GatewayControl gateway(ws, oik, main_thread, importers);
+  trelvo::ui::TForm1 form(ws, op);
+  const bool measuring = cl.quit_after_show || !cl.screenshot_dir.empty();
   trelvo::ui::TForm1Actions actions;
   actions.send_to_oik = [&] { trelvo::SendShownDayToOik(ws, oik); };
-  actions.toggle_gateway = [&] { gateway.ToggleGateway(); };
+  // Pictures and start-up figures are taken without the gateway coming up.
+  if (!measuring) actions.toggle_gateway = [&] { gateway.ToggleGateway(); };
   actions.open_xml = [&] { trelvo::BitBtn7Click(ws); };
   form.SetActions(std::move(actions));
   QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
   form.StartUp();
   form.show();
 
-  if (cl.quit_after_show || !cl.screenshot_dir.empty()) {
+  if (measuring) {
     int exit_code = 0;
     QTimer::singleShot(0, &form, [&] {
       QApplication::processEvents();

@@ -50,6 +50,9 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
     return 2;
   }
   std::cerr << "Шлюз запущен: " << ws.import_settings.path << std::endl;
+  if (ws.import_settings.file_check && !gateway.watch().Watching())
+    std::cerr << "Внимание: каталог импорта не наблюдается, причина в журнале " << paths.log
+              << std::endl;
 
   std::thread signal_waiter([&] {
     int signal = 0;

@@ -13,13 +13,11 @@
 namespace trelvo {
 namespace {
 
-// The directory part of a path: the text up to and including its last
-// separator ("/" or, for a path written on Windows, "\"); a root stays whole.
+// The directory part of a path: the text before its last "/", with "/"
+// added; the root stays whole.
 std::string DirectoryPart(const std::string& path) {
-  const char separator = path.find('/') != std::string::npos ? '/' : '\\';
-  const auto last = path.find_last_of(separator);
-  std::string dir = last == std::string::npos ? std::string() : path.substr(0, last);
-  return dir + separator;
+  const auto last = path.find_last_of('/');
+  return (last == std::string::npos ? std::string() : path.substr(0, last)) + "/";
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ std::string ReadImportPathFromIni(const std::string& ini_path) {
   } catch (const FileError& e) {
     throw StoppingError(e.what());
   }
-  if (TrimBlanks(text).empty()) throw StoppingError("Ini-файл не содержит информации!");
+  if (text.empty()) throw StoppingError("Ini-файл не содержит информации!");
 
   std::string value;
   bool found = false;
@@ -51,6 +49,9 @@ std::string ReadImportPathFromIni(const std::string& ini_path) {
   }
   std::erase(value, '"');
   if (value.empty()) throw StoppingError("Параметр(path_extended_pbr_xml) не найден!");
+  // A path written with Windows separators, and one relative to the ini file's folder.
+  std::replace(value.begin(), value.end(), '\\', '/');
+  if (value.front() != '/') value = DirectoryOf(ini_path) + value;
 
   const std::string dir = DirectoryPart(value);
   struct stat st {};

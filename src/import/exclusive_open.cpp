@@ -8,19 +8,26 @@
 
 namespace trelvo {
 
-bool TryOpenExclusively(const std::string& path) {
+OpenCheck CheckExclusiveOpen(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool exclusive = true;
+  if (fd < 0) return OpenCheck::kCannotOpen;
+  OpenCheck result = OpenCheck::kExclusive;
   if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
     fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else if (errno == EAGAIN || errno == EBUSY) {
+    result = OpenCheck::kInUse;
   } else {
-    // EAGAIN/EBUSY: another process has the file open. EACCES/EPERM/EINVAL:
-    // leases are not available here, so the successful open has to do.
-    exclusive = errno != EAGAIN && errno != EBUSY;
+    // EACCES/EPERM: the file is another user's and the program lacks CAP_LEASE;
+    // EINVAL: the file system has no leases. The successful open has to do.
+    result = OpenCheck::kOpenedWithoutLease;
   }
   close(fd);
-  return exclusive;
+  return result;
+}
+
+bool TryOpenExclusively(const std::string& path) {
+  const OpenCheck check = CheckExclusiveOpen(path);
+  return check == OpenCheck::kExclusive || check == OpenCheck::kOpenedWithoutLease;
 }
 
 void IgnoreLeaseBreakSignal() { std::signal(SIGIO, SIG_IGN); }

@@ -10,6 +10,14 @@ namespace trelvo {
 // CAP_LEASE) a plain open for reading decides.
 bool TryOpenExclusively(const std::string& path);
 
+enum class OpenCheck {
+  kExclusive,           // no other process has the file open
+  kInUse,               // another process has it open
+  kOpenedWithoutLease,  // opened, but leases are not permitted here, so nobody can tell
+  kCannotOpen,
+};
+OpenCheck CheckExclusiveOpen(const std::string& path);
+
 // Lease breaks would send SIGIO, whose default action ends the process.
 void IgnoreLeaseBreakSignal();
 

@@ -47,6 +47,20 @@ class CheckingFile {
   Workstation& ws_;
 };
 
+// The exclusive-open test; says once per run in the journal when the system
+// does not let the program tell whether a writer still has the file open.
+bool OpenedAlone(Workstation& ws, const std::string& path) {
+  static bool without_lease_reported = false;
+  const OpenCheck check = CheckExclusiveOpen(path);
+  if (check == OpenCheck::kOpenedWithoutLease && !without_lease_reported) {
+    without_lease_reported = true;
+    ws.journal().WriteJournal(
+        " Нельзя проверить, что файл дописан: нет права CAP_LEASE (setcap cap_lease+ep trelvo); "
+        "файлы принимаются после ожидания");
+  }
+  return check == OpenCheck::kExclusive || check == OpenCheck::kOpenedWithoutLease;
+}
+
 }  // namespace
 
 void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
@@ -72,10 +86,10 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
   journal.AddPaneLine(JournalPane::kMemIn, "Обнаружен новый файл " + Quoted(file_name));
   journal.WriteJournal(" Обнаружен новый файл " + Quoted(file_name));
   ws.clock().SleepMs(kFirstWaitMs);
-  bool opened = TryOpenExclusively(path);
+  bool opened = OpenedAlone(ws, path);
   if (!opened) {
     ws.clock().SleepMs(kRetryWaitMs);
-    opened = TryOpenExclusively(path);
+    opened = OpenedAlone(ws, path);
   }
   if (!opened) {
     if (ws.flags.gateway_running) {

@@ -17,6 +17,7 @@
 #include "core/page_rules.h"
 #include "core/startup_shutdown.h"
 #include "core/workstation.h"
+#include "gateway/gateway_control.h"
 #include "ui/gateway_page.h"
 #include "ui/journal_view.h"
 #include "ui/message_box.h"
@@ -146,7 +147,7 @@ void TForm1::StartUp() {
   ws_.active_page = page;
   RefreshFromState();
   ApplyPageRules();
-  if (ws_.settings().ReadText("AutoUpdate", "Check") == "1" && actions_.toggle_gateway) {
+  if (GatewayRanAtLastExit(ws_) && actions_.toggle_gateway) {
     RunAction(actions_.toggle_gateway);
   } else {
     tray_->ShowGatewayState(ws_.flags.gateway_running);

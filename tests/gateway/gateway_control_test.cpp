@@ -146,6 +146,8 @@ TEST_F(GatewayTest, ImportPathFromAnExternalIniFile) {
       {"path_extended_pbr_xml=" + d + "/in\n", d + "/", ""},
       {"a=1\npath_extended_pbr_xml=" + d + "/one/\n", d + "/one/", ""},
       {"", "", "Ini-файл не содержит информации!"},
+      {"\n\n", "", "Параметр(path_extended_pbr_xml) не найден!"},
+      {"path_extended_pbr_xml=rel\\f.xml\n", box.Path("rel/"), ""},
       {"other=1\n", "", "Параметр(path_extended_pbr_xml) не найден!"},
       {"path_extended_pbr_xml=\"\"\n", "", "Параметр(path_extended_pbr_xml) не найден!"},
       {"path_extended_pbr_xml=" + d + "/two/levels/f.xml\n", "",

@@ -3,6 +3,7 @@
 // stops the gateway with the shutdown writes.
 #ifdef TRELVO_BINARY
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -45,10 +46,17 @@ struct HeadlessGatewayTest : ::testing::Test {
   }
   void Spawn() {
     const std::string ini = box.Path("trelvo.ini");
+    const std::string err = box.Path("stderr.txt");
     const char* argv[] = {TRELVO_BINARY, "--gateway", "--ini", ini.c_str(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, TRELVO_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ),
-              0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned =
+        posix_spawn(&pid, TRELVO_BINARY, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
   }
+  std::string Stderr() { return box.ReadFile("stderr.txt"); }
   int WaitForExit() {
     int status = 0;
     for (int i = 0; i < 1000; ++i) {  // up to 10 s
@@ -71,9 +79,8 @@ struct HeadlessGatewayTest : ::testing::Test {
 TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
   Spawn();
-  ASSERT_TRUE(WaitFor([&] {
-    return box.ReadCp1251("trelvo.log").find("Соединение установлено") != std::string::npos;
-  }));
+  // The gateway says it runs once the import directory is watched.
+  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }));
   fs::copy_file(std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml",
                 box.Path("pbr-sample.xml"));
   fs::rename(box.Path("pbr-sample.xml"), box.Path("in/pbr-sample.xml"));  // moved in whole
@@ -109,6 +116,16 @@ TEST_F(HeadlessGatewayTest, ARefusedStartExitsNonZero) {
   Spawn();
   EXPECT_NE(WaitForExit(), 0);
   EXPECT_NE(box.ReadCp1251("trelvo.log").find("Все способы импорта отключены!"), std::string::npos);
+}
+
+TEST_F(HeadlessGatewayTest, AStoppingErrorIsPrintedAndExitsNonZero) {
+  WriteSettings("FileCheck=-1\nMailCheck=0\nCheck=-1\nIni=" + box.Path("missing.ini") + "\n");
+  Spawn();
+  EXPECT_NE(WaitForExit(), 0);
+  EXPECT_NE(Stderr().find("Ошибка: Не удалось открыть файл \"" + box.Path("missing.ini")),
+            std::string::npos)
+      << Stderr();
+  EXPECT_EQ(Stderr().find("Шлюз запущен"), std::string::npos);
 }
 
 }  // namespace
