@@ -311,7 +311,7 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
   // One byte more, so that even an empty document has a buffer of its own.
   char* const buffer = arena_.NewArray<char>(bytes.size() + 1);
   std::memcpy(buffer, bytes.data(), bytes.size());
-  TXMLTokenizer tokenizer(buffer, bytes.size(), large);
+  TXMLTokenizer tokenizer(bytes, buffer, large);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {

@@ -41,8 +41,8 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-TXMLTokenizer::TXMLTokenizer(char* input, size_t size, bool large)
-    : data_(input), input_(input, size) {
+TXMLTokenizer::TXMLTokenizer(std::string_view original, char* work, bool large)
+    : original_(original.data()), data_(work), input_(work, original.size()) {
   if (const void* zero = std::memchr(input_.data(), 0, input_.size())) {
     input_ = input_.substr(0, static_cast<const char*>(zero) - input_.data());
   }
@@ -82,7 +82,8 @@ XmlTokenKind TXMLTokenizer::Next() {
 }
 
 int TXMLTokenizer::line() const {
-  return 1 + static_cast<int>(std::count(input_.begin(), input_.begin() + pos_, '\n'));
+  // Counted in the original: the reading may have removed line breaks in place.
+  return 1 + static_cast<int>(std::count(original_, original_ + pos_, '\n'));
 }
 
 void TXMLTokenizer::SkipBlanks() { pos_ = xml_bytes::SkipBlanks(input_.data(), pos_, window_end_); }

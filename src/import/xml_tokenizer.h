@@ -44,8 +44,10 @@ class TXMLTokenizer {
 
   static constexpr size_t kWindowSize = 4096;
 
-  // The input ends at its first zero byte.
-  TXMLTokenizer(char* input, size_t size, bool large);
+  // Reads work, a copy of original that it rewrites in place; original stays
+  // as it is, for the line numbers of messages. The input ends at its first
+  // zero byte.
+  TXMLTokenizer(std::string_view original, char* work, bool large);
 
   // Reads the next token. Throws XmlLineTooLongError, or XmlParseError for a
   // tag, comment or CDATA section cut off by the end of the input.
@@ -92,6 +94,7 @@ class TXMLTokenizer {
   // Normalises the token's bytes [start, end) in place into token_ when needed.
   void Normalise(size_t start, size_t end, bool in_tag, bool needed);
 
+  const char* original_;
   char* data_;
   std::string_view input_;
   size_t pos_ = 0;

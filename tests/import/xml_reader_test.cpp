@@ -220,6 +220,16 @@ TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
        {"<r></r><s/>", "<r></r>\n<s></s>", "<r><a", "<r>\n<![CDATA[ x >", "<r><!-- x"}) {
     EXPECT_THROW(Load(parser, xml), XmlParseError) << xml;
   }
+  // Line breaks inside a tag before the error count too.
+  for (bool quick : {true, false}) {
+    parser.SetQuickReading(quick);
+    try {
+      Load(parser, "<r>\n<a\n b=\"1\">\n<c");
+      ADD_FAILURE() << "loaded";
+    } catch (const XmlParseError& e) {
+      EXPECT_STREQ(e.what(), "Тег не закрыт до конца файла (строка 4)");
+    }
+  }
   try {
     Load(parser, "<r></r>\n\n<s></s>");
   } catch (const XmlParseError& e) {
@@ -300,6 +310,7 @@ TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
       "<r><br/><BR/><br /><b/c/></b></r> t <x/>",  // line breaks, slashes, a second root
       "<r>a b<!-- c -->d&amp;e</r></r></>",
       "<r>\n<a>1</a>\n</r>\n<s>",
+      "<? VT\x12V>\xfe\xff,/a</a\n><<\xe3/",  // the line of an error after a tag over two lines
   };
   // The tree, or the error, of one reading.
   auto read = [](const char* xml, bool quick) {
