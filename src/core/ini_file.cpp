@@ -147,6 +147,8 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 IniDocument IniFile::LoadForWrite() const {
+  const auto version = VersionOf(path_);
+  if (version && version == cached_version_) return cached_;
   // A file that exists but cannot be read must not be replaced by a file with one key.
   return FileExists(path_) ? IniDocument::Parse(Cp1251ToUtf8(ReadFileBytes(path_))) : IniDocument{};
 }
@@ -154,6 +156,9 @@ IniDocument IniFile::LoadForWrite() const {
 void IniFile::Save(const IniDocument& doc) {
   cached_version_.reset();
   WriteFileAtomically(path_, doc.SerializeCp1251());
+  // What was just written is what the next read would parse.
+  cached_ = doc;
+  cached_version_ = VersionOf(path_);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
