@@ -9,24 +9,15 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/codepage.h"
 #include "core/day_file.h"
 #include "core/event_journal.h"
 #include "core/operator.h"
+#include "quiet_operator.h"
 
 namespace {
 
-class QuietOperator : public trelvo::Operator {
- public:
-  trelvo::DialogButton ShowDialogMessage(const std::string&, trelvo::DialogType,
-                                         trelvo::DialogButtons) override {
-    return trelvo::DialogButton::kOk;
-  }
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  std::optional<std::string> ChooseFileToOpen(const std::string&) override { return {}; }
-  void SetStatusText(const std::string&) override {}
-  void SetProgress(int) override {}
-};
+using trelvo::bench::QuietOperator;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -50,7 +41,8 @@ int main() {
   for (int i = 0; i < kLines; ++i) journal.WriteJournal(text);
   const double journal_s = Seconds(start);
 
-  const std::string line = "[15.03 09:05] " + std::string(text.size() - 10, 'x') + "\r\n";
+  const std::string line =
+      "[15.03 09:05] " + std::string(trelvo::Utf8ToCp1251(text).size(), 'x') + "\r\n";
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < kLines; ++i) {
     const int fd = ::open(bare.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

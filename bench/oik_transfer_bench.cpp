@@ -15,22 +15,13 @@
 #include "core/workstation.h"
 #include "oik/oik_emulator.h"
 #include "oik/send_schedule_to_oik.h"
+#include "quiet_operator.h"
 
 namespace {
 
 using namespace trelvo;
 
-class QuietOperator : public Operator {
- public:
-  DialogButton ShowDialogMessage(const std::string&, DialogType, DialogButtons) override {
-    return DialogButton::kOk;
-  }
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  std::optional<std::string> ChooseFileToOpen(const std::string&) override { return {}; }
-  void SetStatusText(const std::string&) override {}
-  void SetProgress(int) override {}
-};
+using trelvo::bench::QuietOperator;
 
 // One put as the transfer made it.
 struct Put {

@@ -22,22 +22,12 @@
 #include "core/tit_address_table.h"
 #include "core/workstation.h"
 #include "import/xml_schedule_import.h"
+#include "quiet_operator.h"
 #include "schedule_xml.h"
 
 namespace {
 
-class QuietOperator : public trelvo::Operator {
- public:
-  trelvo::DialogButton ShowDialogMessage(const std::string&, trelvo::DialogType,
-                                         trelvo::DialogButtons) override {
-    return trelvo::DialogButton::kOk;
-  }
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  std::optional<std::string> ChooseFileToOpen(const std::string&) override { return {}; }
-  void SetStatusText(const std::string&) override {}
-  void SetProgress(int) override {}
-};
+using trelvo::bench::QuietOperator;
 
 std::string ScratchDirectory() {
   const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
