@@ -68,7 +68,9 @@ void OikEmulator::Fail(uint32_t code) {
 
 void OikEmulator::StoreFailed(const OikStoreError& error) {
   last_store_message_ = error.what();
-  Fail(kOikErrorStore);
+  // Kept in memory only: writing the code into a store that just failed would
+  // wait on it a second time.
+  last_error_ = kOikErrorStore;
 }
 
 bool OikEmulator::Connected(int32_t connection) {
@@ -86,6 +88,10 @@ std::optional<uint32_t> OikEmulator::PutRefusal(const TitAddress& address) const
 }
 
 bool OikEmulator::WriteValue(ValueKind kind, const TitAddress& address, Utime time, float value) {
+  if (store_refusing_) {
+    last_error_ = kOikErrorStore;
+    return false;
+  }
   const bool had_batch = store_->InTransaction() && batch_puts_ > 0;
   try {
     if (!store_->InTransaction()) {
@@ -101,6 +107,7 @@ bool OikEmulator::WriteValue(ValueKind kind, const TitAddress& address, Utime ti
     // the puts acknowledged before this one are then gone as well.
     if (had_batch && !store_->InTransaction()) batch_lost_ = true;
     StoreFailed(error);
+    store_refusing_ = true;
     return false;
   }
   if (++batch_puts_ >= kMaxBatchPuts) EndBatch();
@@ -108,6 +115,7 @@ bool OikEmulator::WriteValue(ValueKind kind, const TitAddress& address, Utime ti
 }
 
 bool OikEmulator::EndBatch() {
+  store_refusing_ = false;  // any other call ends the run of puts
   if (!store_ || !store_->InTransaction()) return true;
   batch_puts_ = 0;
   try {

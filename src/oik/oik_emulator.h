@@ -95,6 +95,9 @@ class OikEmulator : public OikClient {
   int puts_made_ = 0;
   int batch_puts_ = 0;
   bool batch_lost_ = false;  // acknowledged puts were rolled back since the last CommitPuts
+  // The store failed during this run of puts (locked by another program, say):
+  // the rest of the run is refused at once instead of waiting on it put by put.
+  bool store_refusing_ = false;
 
   std::optional<uint32_t> refuse_connections_;
   std::optional<uint32_t> unanswered_time_;

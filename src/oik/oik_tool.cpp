@@ -71,7 +71,9 @@ Utime TimeArgument(const std::string& text, bool with_time) {
 float ValueArgument(const std::string& text) {
   const char separator = text.find(',') != std::string::npos ? ',' : '.';
   const auto value = TryParseDecimal(text, separator);
-  if (!value || std::fabs(*value) >= kNoValueMarker)
+  // A value that becomes the "no value" marker as float32 would erase the minute.
+  if (!value || std::fabs(*value) >= kNoValueMarker ||
+      std::fabs(static_cast<float>(*value)) >= kNoValueMarker)
     throw UsageError("\"" + text + "\" не является допустимым значением");
   return static_cast<float>(*value);
 }

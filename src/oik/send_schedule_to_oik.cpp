@@ -41,7 +41,8 @@ AddressTexts ImportAddresses(const TableAddrEntry& entry, int column) {
 // the transfer like any other text that is not a value.
 float CellValue(const std::string& text, char separator) {
   const double value = ParseDecimal(text, separator);
-  if (std::fabs(value) > kNoValueMarker)
+  // A value that becomes the "no value" marker as float32 would erase the point.
+  if (std::fabs(value) >= kNoValueMarker || std::fabs(static_cast<float>(value)) >= kNoValueMarker)
     throw ConversionError("\"" + text + "\" вне диапазона допустимых значений");
   return static_cast<float>(value);
 }

@@ -239,6 +239,8 @@ TEST_F(SendScheduleTest, TextThatIsNotAValueOrAnAddressStopsTheTransfer) {
       {"letters in a cell", ScheduleKind::kPbr, "1:1:1", "", "1a"},
       {"a point for a decimal comma", ScheduleKind::kPbr, "1:1:1", "", "1.5"},
       {"a value beyond float32", ScheduleKind::kPbr, "1:1:1", "", "1e39"},
+      {"a value that is the no-value marker as float32", ScheduleKind::kPbr, "1:1:1", "",
+       "340282346638528859811704183484516925440"},
       {"a malformed address", ScheduleKind::kPbr, "1:x:1", "", nullptr},
       {"a PPBR day without the PBR address for the duplicate", ScheduleKind::kPpbr, "", "5:5:5",
        nullptr},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "oik/send_schedule_to_oik.h"
@@ -80,6 +81,24 @@ TEST_F(TransferFailureTest, TheTransferGoesOnAfterTheOikStartsRefusing) {
   EXPECT_EQ(oik().puts_made(), 30 + 30 + 1);  // every row and ramp was still tried
   EXPECT_EQ(Curve("1:1:1").size(), 30u);
   ExpectClosedWithErrors();
+}
+
+TEST_F(TransferFailureTest, AStoreLockedByAnotherProgramCostsOneWaitNotOnePerValue) {
+  testing::Sandbox disk;
+  const std::string path = disk.Path("trelvo.oik.sqlite");
+  OikEmulator oik(path, clock());
+  const int32_t id = oik.tmcConnect("oik-server", kOikClientTag);
+  OikStore other(path);  // holds the write lock, as trelvo-oik set in the middle of a write would
+  other.BeginBatch();
+  other.PutStored(ParseTitAddress("9:9:9"), 0, 1.0f);
+  for (int row = 1; row <= 49; ++row) Fill(ScheduleKind::kPbr, 1, {{row, std::to_string(row)}});
+  const auto start = std::chrono::steady_clock::now();
+  SendScheduleToOik(ws(), oik, false, id, ws().Day(ScheduleKind::kPbr), ScheduleKind::kPbr,
+                    TransferSource::kEditorSource, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  ExpectClosedWithErrors();
+  other.CommitBatch();
+  oik.tmcDisconnect(id);
 }
 
 TEST_F(TransferFailureTest, AFullDiskIsAnErrorNotASuccess) {
