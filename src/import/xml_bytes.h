@@ -51,7 +51,7 @@ inline size_t SkipBlanks(const char* text, size_t pos, size_t end) {
   // Sixteen bytes at a time: bytes 0 … 32 compare below 33 as signed bytes,
   // and so do bytes from 128 on, which the sign bits tell apart.
   const __m128i below_33 = _mm_set1_epi8(33);
-  while (end - pos >= 16) {
+  while (pos < end && end - pos >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
     const unsigned blank =

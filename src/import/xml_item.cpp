@@ -12,6 +12,7 @@ XmlArena& TXMLItem::Arena() const { return parser_->arena_; }
 
 void TXMLItem::Clear() {
   name_ = text_ = cdata_ = {};
+  text_capacity_ = 0;
   params_ = nullptr;
   param_count_ = 0;
   sub_items_ = nullptr;
@@ -41,11 +42,18 @@ void TXMLItem::AdoptText(std::string_view text) {
   // Text tokens carry no leading or trailing blanks, so an empty text is a blank one.
   if (text_.empty()) {
     text_ = text;
+    text_capacity_ = 0;
     return;
   }
   const size_t size = text_.size() + 2 + text.size();
-  char* joined = Arena().NewArray<char>(size);
-  std::memcpy(joined, text_.data(), text_.size());
+  if (size > text_capacity_) {
+    const size_t capacity = std::max(size, text_capacity_ * 2);
+    char* grown = Arena().NewArray<char>(capacity);
+    std::memcpy(grown, text_.data(), text_.size());
+    text_ = {grown, text_.size()};
+    text_capacity_ = capacity;
+  }
+  char* joined = const_cast<char*>(text_.data());
   std::memcpy(joined + text_.size(), "\r\n", 2);
   std::memcpy(joined + text_.size() + 2, text.data(), text.size());
   text_ = {joined, size};

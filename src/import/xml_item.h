@@ -60,6 +60,9 @@ class TXMLItem {
 
   std::string_view name_;
   std::string_view text_;
+  // Room in text_'s buffer when the item owns it (0 while text_ is a token of
+  // the input): joined text grows geometrically, so many pieces cost linear time.
+  size_t text_capacity_ = 0;
   const std::string_view* params_ = nullptr;
   int param_count_ = 0;
   int sub_item_count_ = 0;

@@ -192,6 +192,8 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
   constexpr size_t kMaxAttributes = 8;
   std::array<Attribute, kMaxAttributes> attributes;
   for (;;) {
+    // A token read before may have ended beyond the window.
+    if (pos >= window_end) break;
     pos = SkipBlanks(in, pos, window_end);
     if (pos >= window_end || pos + 1 >= size) break;
     if (in[pos] != '<') {
@@ -315,7 +317,7 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {
-    return XmlParseError("Второй корневой элемент в документе (строка " +
+    return XmlParseError("Элемент после конца корневого элемента (строка " +
                          std::to_string(tokenizer.line()) + ")");
   };
   for (;;) {

@@ -66,6 +66,8 @@ class XmlScheduleImport {
   int entry_index_ = 0;
   // Points written into the target's day since it was last saved.
   bool unsaved_points_ = false;
+  // LastPbrTime before the PBR object being imported moved it, until a day of it is stored.
+  std::optional<DateTime> last_pbr_before_object_;
 };
 
 void XmlScheduleImport::Run() {
@@ -79,6 +81,8 @@ void XmlScheduleImport::Run() {
   } catch (const std::exception& e) {
     ReportFailure(e.what());
     DiscardUnsavedPoints();
+    // A PBR object that stopped before any of its days was stored has not been taken.
+    if (last_pbr_before_object_) ws_.flags.last_pbr_time = *last_pbr_before_object_;
   }
   ws_.store.import_in_progress = false;
   ws_.Changed();
@@ -110,6 +114,7 @@ void XmlScheduleImport::ImportEntries(const TXMLItem& root) {
   const TitAddressTable table(ws_.settings().ini());
   // One read of the table for the whole file: the table cannot change while the import runs.
   const std::vector<TableAddrEntry> entries = table.ReadAll(true);
+  if (entries.empty()) return;  // an empty table imports nothing and reports nothing
   const XmlScheduleObjects objects(root);
   for (entry_index_ = 0; entry_index_ < static_cast<int>(entries.size()); ++entry_index_) {
     const TableAddrEntry& entry = entries[entry_index_];
@@ -133,6 +138,7 @@ void XmlScheduleImport::CheckFirstPoint(const DateTime& t, const std::string& na
   DateTime& last_pbr_time = ws_.flags.last_pbr_time;
   if (kind_ == ScheduleKind::kPbr) {
     if (t >= last_pbr_time) {
+      last_pbr_before_object_ = last_pbr_time;
       last_pbr_time = t;
       return;
     }
@@ -175,7 +181,10 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
     const DateTime t = PointTime(point, shift);
     if (first) {
       CheckFirstPoint(t, name);
-      if (TargetDate() == t.DateOnly()) ClearDay(ws_, kind_);
+      if (TargetDate() == t.DateOnly()) {
+        ClearDay(ws_, kind_);
+        unsaved_points_ = true;  // a stop now must bring the stored day back
+      }
     }
     first = false;
     ReadPointValues(point, ws_.decimal_separator, current_);
@@ -190,6 +199,7 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
       }
       SwitchTargetTo(t.DateOnly());
       unsaved_points_ = false;  // the day left has been saved
+      last_pbr_before_object_.reset();
     }
     DaySchedule& day = ws_.Day(kind_);
     const int row = PointRow(t);
@@ -210,6 +220,7 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
   if (!loaded) return;
   SaveDay(ws_, kind_);
   unsaved_points_ = false;
+  last_pbr_before_object_.reset();
   ReportDayLoaded(ws_.DateControl(kind_), name, false);
   if (automatic_) Send(false, entry, entry_index_);
   ws_.SetSaveEnabled(false);

@@ -202,6 +202,30 @@ TEST(XmlReaderTest, TokensRunAcrossWindowCuts) {
   EXPECT_EQ(root.SubItem(root.SubItemCount() - 1).Text(), "1234");
 }
 
+TEST(XmlReaderTest, ATokenEndingBeyondTheWindowIsReadWithinTheInput) {
+  // A comment across the 4096-byte cut, then nothing but blanks to the end: the
+  // reader must stop at the end of the input (the sanitized run sees any overread).
+  const std::string xml = "<PBR>\n<!--" + std::string(4000, 'a') + "\n" + std::string(200, 'b') +
+                          "-->" + std::string(100, ' ');
+  for (bool quick : {true, false}) {
+    TECXMLParser parser;
+    parser.SetQuickReading(quick);
+    parser.LoadFromBytes(xml);
+    EXPECT_EQ(parser.Root().Name(), "PBR");
+  }
+}
+
+TEST(XmlReaderTest, ManyTextPiecesOfOneElementAreJoinedInLinearTime) {
+  // 40 000 pieces: joined piece by piece with a copy each, this took minutes and gigabytes.
+  std::string xml = "<r>";
+  for (int i = 0; i < 40000; ++i) xml += "x<b/>\n";
+  xml += "</r>";
+  TECXMLParser parser;
+  parser.LoadFromBytes(xml);
+  EXPECT_EQ(parser.Root().Text().size(), 40000u + 2u * 39999u);  // "x", CR LF, "x" …
+  EXPECT_EQ(parser.Root().Text().substr(0, 5), "x\r\nx\r");
+}
+
 TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
   // More end tags than start tags: the extra ones are ignored.
   TECXMLParser parser;
@@ -233,8 +257,10 @@ TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
   try {
     Load(parser, "<r></r>\n\n<s></s>");
   } catch (const XmlParseError& e) {
-    EXPECT_STREQ(e.what(), "Второй корневой элемент в документе (строка 3)");
+    EXPECT_STREQ(e.what(), "Элемент после конца корневого элемента (строка 3)");
   }
+  // An extra end tag in the middle closes the document element early.
+  EXPECT_THROW(Load(parser, "<PBR><GOU>1</GOU></GOU><GOU>2</GOU></PBR>"), XmlParseError);
 }
 
 TEST(XmlReaderTest, DeeplyNestedDocumentLoadsAndIsReplaced) {

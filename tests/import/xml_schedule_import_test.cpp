@@ -311,6 +311,10 @@ TEST_F(XmlImportTest, EmptyTableImportsNothingAndKeepsTheFile) {
     EXPECT_FALSE(FileExists(DayPath("15.03.2007", kPbr)));
     EXPECT_EQ(w.store.import_target, kPbr);
   }
+  // Nothing in the file is looked at, not even a broken object.
+  const std::string broken = WriteXml("PBR", "<GOU/>\r\n", "b.xml");
+  Import(broken, true);
+  EXPECT_TRUE(Pane().empty());
 }
 
 TEST_F(XmlImportTest, ManualImportStoresDaysButNeitherSendsExportsNorDeletes) {
@@ -419,6 +423,24 @@ TEST_F(XmlImportTest, StopInsideAnObjectLeavesTheStoredDayAsItWas) {
   EXPECT_EQ(w.Day(kPbr).Cell(2, 4), "");
   SaveDay(w, kPbr);
   EXPECT_EQ(StoredDay("15.03.2007").Cell(2, 3), "7");
+  EXPECT_TRUE(FileExists(path));
+}
+
+TEST_F(XmlImportTest, StopAtTheFirstPointKeepsTheStoredDayAndTheLatestPbrTime) {
+  DaySchedule stored;
+  stored.Cell(2, 3) = "7";
+  WriteDayFile(DayPath("15.03.2007", kPbr), stored, "15.03.2007");
+  w.flags.last_pbr_time = {2007, 3, 14, 0, 0, 0};
+  // The first point is for the day shown (which is cleared for it) but has no values.
+  const std::string path =
+      WriteXml("PBR",
+               "<GOU><Name>A</Name><Points><Time Value=\"2007-03-15T00:00:00\"></Time>"
+               "</Points></GOU>\r\n");
+  Import(path, true);
+  EXPECT_EQ(w.Day(kPbr).Cell(2, 3), "7");
+  SaveDay(w, kPbr);
+  EXPECT_EQ(StoredDay("15.03.2007").Cell(2, 3), "7");
+  EXPECT_EQ(w.flags.last_pbr_time, (DateTime{2007, 3, 14, 0, 0, 0}));  // nothing was taken
   EXPECT_TRUE(FileExists(path));
 }
 
