@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
   trelvo::GatewayControl gateway(ws, oik, main_thread, importers);
   trelvo::ui::TForm1 form(ws, op);
   const bool measuring = cl.quit_after_show || !cl.screenshot_dir.empty();
+  // A measuring run leaves the installation's saved window and gateway state alone.
+  if (measuring) ws.window_properties_to_save = false;
   trelvo::ui::TForm1Actions actions;
   actions.send_to_oik = [&] { trelvo::SendShownDayToOik(ws, oik); };
   // Pictures and start-up figures are taken without the gateway coming up.

@@ -39,11 +39,12 @@ std::optional<char32_t> RuleKeyOf(const QKeyEvent& event) {
     case Qt::Key_Enter: return 0x0D;
     case Qt::Key_Escape: return 0x1B;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return std::nullopt;
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete: return std::nullopt;  // editing keys, not typed characters
     default: break;
   }
   const QList<uint> chars = event.text().toUcs4();
-  if (chars.isEmpty()) return std::nullopt;
+  if (chars.isEmpty() || chars.front() == 0x7F) return std::nullopt;  // X11 gives Delete a text
   return static_cast<char32_t>(chars.front());
 }
 
@@ -53,9 +54,26 @@ FilteredItemDelegate::FilteredItemDelegate(Rule rule, QObject* parent)
 QWidget* FilteredItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const {
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-  if (auto* line = qobject_cast<QLineEdit*>(editor))
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
     line->installEventFilter(new KeyRuleFilter(rule_, index, line));
+    // Every change of the text reaches the model at once, as the grid reports
+    // each change of a cell: "Сохранить" lights up while typing, and a close in
+    // the middle of an edit asks about it instead of losing it.
+    connect(line, &QLineEdit::textChanged, line,
+            [cell = QPersistentModelIndex(index)](const QString& text) {
+              if (cell.isValid() && cell.data(Qt::EditRole).toString() != text)
+                const_cast<QAbstractItemModel*>(cell.model())->setData(cell, text, Qt::EditRole);
+            });
+  }
   return editor;
+}
+
+void FilteredItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // The model already holds what is being typed: setting it again would move the cursor.
+  if (auto* line = qobject_cast<QLineEdit*>(editor);
+      line && line->text() == index.data(Qt::EditRole).toString())
+    return;
+  QStyledItemDelegate::setEditorData(editor, index);
 }
 
 }  // namespace trelvo::ui

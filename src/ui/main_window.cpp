@@ -149,6 +149,7 @@ void TForm1::StartUp() {
   ApplyPageRules();
   if (GatewayRanAtLastExit(ws_) && actions_.toggle_gateway) {
     RunAction(actions_.toggle_gateway);
+    ApplyPageRules();  // the editing pages lock as soon as the gateway runs
   } else {
     tray_->ShowGatewayState(ws_.flags.gateway_running);
   }
@@ -229,6 +230,9 @@ void TForm1::BitBtn10Click() { RunAction(actions_.import_settings); }
 
 void TForm1::ImBtnClick() {
   RunAction(actions_.toggle_gateway);
+  // Started from the tray on an editing page, the gateway locks that page at once:
+  // nobody may edit the day its imports write into.
+  ApplyPageRules();
   RefreshFromState();
 }
 

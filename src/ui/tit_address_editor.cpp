@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,9 @@ TForm3::TForm3(Workstation& ws, QWidget* parent)
   auto* form = new QFormLayout(binding);
   for (int i = 0; i < TableAddrEntry::kFieldCount; ++i) {
     fields_[i] = new QLineEdit(binding);
+    // ";" separates the fields where the table is stored: it cannot be part of one.
+    fields_[i]->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), fields_[i]));
     fields_[i]->setObjectName(QStringLiteral("Edit%1").arg(i));
     if (i >= TableAddrEntry::kPpbrAddress) fields_[i]->setMaximumWidth(90);
     if (i < TableAddrEntry::kPpbrAddress) {

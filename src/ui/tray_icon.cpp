@@ -49,8 +49,8 @@ TrayIcon::TrayIcon(std::function<bool()> gateway_running, QObject* parent)
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-              if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                emit ToggleWindowRequested();
+              // A double click also delivers a click: toggling on both would undo it.
+              if (reason == QSystemTrayIcon::Trigger) emit ToggleWindowRequested();
             });
     icon_->show();
   }

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "core/errors.h"
+#include "ui/filtered_item_delegate.h"
 #include "ui/gateway_page.h"
 #include "ui/journal_view.h"
 #include "ui/tray_icon.h"
@@ -141,6 +142,35 @@ TEST_F(MainWindowTest, CloseAsksToSaveAndCancelKeepsTheWindowWithPropertiesWritt
   EXPECT_TRUE(form->close());
   EXPECT_EQ(ws->settings().ReadText("WindowProperties", "Page"), "PBR");
   EXPECT_EQ(ws->settings().ReadText("CurrentDate", "date1"), "15.03.2007");  // saved by "Да"
+}
+
+TEST_F(MainWindowTest, ACloseInTheMiddleOfAnEditAsksAndSavesWhatWasTyped) {
+  Start();
+  auto* grid = Find<QTableView>("StringGrid1");
+  QLineEdit* editor = OpenEditor(grid, 3, 2);
+  ASSERT_NE(editor, nullptr);
+  Type(editor, "5");
+  EXPECT_TRUE(Find<QPushButton>("BitBtn1")->isEnabled());  // lit while typing
+  // Delete is an editing key, whatever text the keyboard gives it.
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+  EXPECT_FALSE(ui::RuleKeyOf(del).has_value());
+  scripted.Answer(DialogButton::kYes);
+  EXPECT_TRUE(form->close());
+  ASSERT_EQ(scripted.questions.size(), 1u);
+  EXPECT_EQ(scripted.questions[0].text, "Сохранить изменения?");
+  EXPECT_NE(box.ReadCp1251("Data/15_03_2007(1).txt").find("\r\n5\r\n"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AGatewayStartedFromTheTrayLocksTheEditingPageShown) {
+  Start();
+  ui::TForm1Actions actions;
+  actions.toggle_gateway = [this] { ws->flags.gateway_running = !ws->flags.gateway_running; };
+  form->SetActions(std::move(actions));
+  form->ImBtnClick();  // what the tray's "Шлюз" runs
+  EXPECT_FALSE(Find<QWidget>("PBR")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("BitBtn2")->isEnabled());
+  form->ImBtnClick();
+  EXPECT_TRUE(Find<QWidget>("PBR")->isEnabled());
 }
 
 TEST_F(MainWindowTest, CloseWithNothingToSaveAsksNothing) {

@@ -69,6 +69,16 @@ TEST_F(TitAddressEditorTest, ShowsEachFieldOfTheSelectedObject) {
   EXPECT_EQ(Field(8)->text(), "9:9:9");
 }
 
+TEST_F(TitAddressEditorTest, ASemicolonCannotBeTypedIntoAField) {
+  Open("Count=1\n0=A;1;1:1:1;;;2:2:2\n");
+  Field(0)->setFocus();
+  QTest::keyClick(Field(0), Qt::Key_End);
+  Type(Field(0), ";B");
+  EXPECT_EQ(Field(0)->text(), "AB");
+  Click("BitBtn1");  // "ОК"
+  EXPECT_EQ(Stored("0"), "AB;1;1:1:1;;;2:2:2;;;");
+}
+
 TEST_F(TitAddressEditorTest, PlusAddsNumberedObjectsAndOkWritesTheEdits) {
   Open("Count=2\n0=A;1\n1=B;2\n");
   Click("SpeedButton1");
