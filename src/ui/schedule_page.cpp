@@ -40,6 +40,9 @@ SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
   date_control_->installEventFilter(this);
   grid_->setRowHeight(0, date_control_->sizeHint().height());
 
+  // The grid starts on the first value, so that reaching it by the keyboard does
+  // not count as choosing the date cell.
+  grid_->setCurrentIndex(model_->index(1, 1));
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { CellSelected(current); });
   connect(grid_, &QAbstractItemView::clicked, this,

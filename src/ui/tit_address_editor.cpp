@@ -84,6 +84,8 @@ TForm3::TForm3(Workstation& ws, QWidget* parent)
   layout->addLayout(buttons);
 
   FillList();
+  // With no object yet the fields have nothing to belong to: "+" makes the first.
+  for (QLineEdit* field : fields_) field->setEnabled(false);
   if (!copy_.entries().empty()) ShowObject(0);
 
   connect(list_, &QListWidget::currentRowChanged, this, &TForm3::LBClick);
@@ -121,8 +123,10 @@ void TForm3::SaveChange() {
 
 void TForm3::ShowObject(int index) {
   const TableAddrEntry& entry = copy_.Show(index);
-  for (int i = 0; i < TableAddrEntry::kFieldCount; ++i)
+  for (int i = 0; i < TableAddrEntry::kFieldCount; ++i) {
     fields_[i]->setText(QString::fromStdString(entry.fields[i]));
+    fields_[i]->setEnabled(true);
+  }
 }
 
 void TForm3::LBClick(int row) {

@@ -45,7 +45,10 @@ struct DateControlTest : WindowFixture {
 };
 
 TEST_F(DateControlTest, SelectingTheDateCellShowsTheControlOverIt) {
+  // Reaching the grid by the keyboard is not choosing the date cell.
+  grid->setFocus(Qt::TabFocusReason);
   EXPECT_FALSE(picker->isVisible());
+  EXPECT_FALSE(ws->save_enabled());
   EXPECT_EQ(picker->date(), QDate(2007, 3, 15));
   grid->setCurrentIndex(grid->model()->index(0, 0));
   ASSERT_TRUE(picker->isVisible());

@@ -69,6 +69,14 @@ TEST_F(TitAddressEditorTest, ShowsEachFieldOfTheSelectedObject) {
   EXPECT_EQ(Field(8)->text(), "9:9:9");
 }
 
+TEST_F(TitAddressEditorTest, AnEmptyTableHasNoFieldsToTypeInUntilPlus) {
+  Open("Count=0\n");
+  EXPECT_FALSE(Field(0)->isEnabled());
+  Click("SpeedButton1");  // "+"
+  EXPECT_TRUE(Field(0)->isEnabled());
+  EXPECT_EQ(Field(0)->text(), "Объект 0");
+}
+
 TEST_F(TitAddressEditorTest, ASemicolonCannotBeTypedIntoAField) {
   Open("Count=1\n0=A;1;1:1:1;;;2:2:2\n");
   Field(0)->setFocus();
