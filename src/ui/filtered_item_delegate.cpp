@@ -30,6 +30,9 @@ class KeyRuleFilter : public QObject {
   QLineEdit* editor_;
 };
 
+constexpr char kOriginalText[] = "trelvoOriginalText";
+constexpr char kCell[] = "trelvoCell";
+
 }  // namespace
 
 std::optional<char32_t> RuleKeyOf(const QKeyEvent& event) {
@@ -56,6 +59,8 @@ QWidget* FilteredItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
   if (auto* line = qobject_cast<QLineEdit*>(editor)) {
     line->installEventFilter(new KeyRuleFilter(rule_, index, line));
+    line->setProperty(kOriginalText, index.data(Qt::EditRole));
+    line->setProperty(kCell, QVariant::fromValue(QPersistentModelIndex(index)));
     // Every change of the text reaches the model at once, as the grid reports
     // each change of a cell: "Сохранить" lights up while typing, and a close in
     // the middle of an edit asks about it instead of losing it.
@@ -66,6 +71,19 @@ QWidget* FilteredItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
             });
   }
   return editor;
+}
+
+bool FilteredItemDelegate::eventFilter(QObject* object, QEvent* event) {
+  // The cell holds what is typed as it is typed: Escape puts back what it held
+  // before the editor closes.
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    const auto cell = object->property(kCell).value<QPersistentModelIndex>();
+    const QVariant original = object->property(kOriginalText);
+    if (cell.isValid() && original.isValid() && cell.data(Qt::EditRole) != original)
+      const_cast<QAbstractItemModel*>(cell.model())->setData(cell, original, Qt::EditRole);
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void FilteredItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

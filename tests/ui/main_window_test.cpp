@@ -154,6 +154,13 @@ TEST_F(MainWindowTest, ACloseInTheMiddleOfAnEditAsksAndSavesWhatWasTyped) {
   // Delete is an editing key, whatever text the keyboard gives it.
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
   EXPECT_FALSE(ui::RuleKeyOf(del).has_value());
+  // Escape gives the cell back what it held; typing again and closing keeps the value.
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(2, 3), "");
+  editor = OpenEditor(grid, 3, 2);
+  ASSERT_NE(editor, nullptr);
+  Type(editor, "5");
+  EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(2, 3), "5");
   scripted.Answer(DialogButton::kYes);
   EXPECT_TRUE(form->close());
   ASSERT_EQ(scripted.questions.size(), 1u);
