@@ -68,7 +68,12 @@ void GatewayPage::ShowGatewayState(bool running, bool button_enabled) {
   start_->setEnabled(button_enabled);
 }
 
-int GatewayPage::ImportPaneWidth() const { return import_pane_width_; }
+int GatewayPage::ImportPaneWidth() const {
+  // Once the page has been laid out, the width on screen is what the operator saw;
+  // before that, the width asked for.
+  if (splitter_->isVisible() && !splitter_->sizes().isEmpty()) return splitter_->sizes().front();
+  return import_pane_width_;
+}
 
 void GatewayPage::SetImportPaneWidth(int width) {
   import_pane_width_ = width;

@@ -51,7 +51,13 @@ TEST_F(MainWindowTest, StartUpRestoresPageSizeAndPaneWidth) {
   EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet1");
   EXPECT_EQ(form->size(), QSize(417, 600));  // a width below the minimum is raised
   EXPECT_EQ(form->gateway_page()->ImportPaneWidth(), 150);
+  EXPECT_EQ(Find<QSplitter>("Splitter1")->sizes().front(), 150);
   EXPECT_EQ(Find<QTableView>("StringGrid1")->model()->index(0, 0).data().toString(), "01.02.2007");
+
+  // A width the window cannot show is kept as it was shown.
+  Start("[WindowProperties]\nPage=TabSheet1\nPanel6=5000\n");
+  QCoreApplication::processEvents();
+  EXPECT_LT(form->gateway_page()->ImportPaneWidth(), form->width());
 }
 
 TEST_F(MainWindowTest, GridsAndPanesFollowTheWindowSizeAndTheSplitterIsKept) {
