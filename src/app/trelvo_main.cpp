@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -136,6 +139,12 @@ int main(int argc, char** argv) {
 
   trelvo::IgnoreLeaseBreakSignal();
   QApplication app(argc, argv);
+  // Russian texts in Qt's own dialogs and calendar, whatever the system language.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QTranslator qt_texts;
+  if (qt_texts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_texts);
   QApplication::setApplicationName(trelvo::ui::kProgramTitle);
   QApplication::setFont(trelvo::ui::InterfaceFont());
   // Hidden in the tray, the window is not "the last one closed" when a box closes.
@@ -161,6 +170,13 @@ int main(int argc, char** argv) {
   // Pictures and start-up figures are taken without the gateway coming up.
   if (!measuring) actions.toggle_gateway = [&] { gateway.ToggleGateway(); };
   actions.open_xml = [&] { trelvo::BitBtn7Click(ws); };
+  // Until the import settings have a window of their own, say where they live.
+  const auto import_settings_in_file = [&] {
+    ws.op().ShowMessage("Свойства импорта задаются в файле настроек " + paths.settings +
+                        ": разделы [Import], [Excel] и [EMail].");
+  };
+  actions.import_settings = import_settings_in_file;
+  gateway.open_import_settings = import_settings_in_file;
   form.SetActions(std::move(actions));
   QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
   form.StartUp();

@@ -16,7 +16,7 @@ namespace trelvo {
 namespace {
 
 [[noreturn]] void ThrowFileError(const std::string& what, const std::string& path, int err) {
-  throw FileError(what + " \"" + path + "\": " + std::strerror(err));
+  throw FileError(what + " \"" + path + "\": " + SystemErrorText(err));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -32,6 +32,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string SystemErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "нет такого файла или каталога";
+    case EACCES:
+    case EPERM: return "нет доступа";
+    case ENOSPC:
+    case EDQUOT: return "нет места на диске";
+    case EFBIG: return "файл слишком велик";
+    case EROFS: return "файловая система только для чтения";
+    case ENOTDIR: return "часть пути не является каталогом";
+    case EISDIR: return "это каталог";
+    case EIO: return "ошибка ввода-вывода";
+    case EBUSY:
+    case ETXTBSY: return "файл занят";
+    default: return std::strerror(err);
+  }
+}
 
 std::string ReadFileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -9,6 +9,9 @@ namespace trelvo {
 // Russian message that names the file and the system's reason.
 
 std::string ReadFileBytes(const std::string& path);
+// The reason for a failed system call, in Russian for the failures an operator
+// meets (missing file, no access, full disk …), otherwise as the system words it.
+std::string SystemErrorText(int err);
 bool FileExists(const std::string& path);
 // Writes a temporary file in the same directory, flushes it to disk and renames
 // it over the target, so the old file stays whole if anything fails.

@@ -61,7 +61,7 @@ void ReadStartupSettings(Workstation& ws) {
   w.height =
       std::max(s.ReadIntegerText("WindowProperties", "Height", 392), WindowState::kMinHeight);
   w.page = PageFromName(s.ReadText("WindowProperties", "Page", "PBR"));
-  w.panel6 = s.ReadInteger("WindowProperties", "Panel6", 188);
+  w.panel6 = std::max(0, s.ReadInteger("WindowProperties", "Panel6", 188));
   w.visible = s.ReadIniBool("WindowProperties", "Visible", true);
   ws.active_page = w.page;
 }

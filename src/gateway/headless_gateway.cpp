@@ -31,6 +31,12 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
   Workstation ws(paths, clock, op);
   ws.decimal_separator = LocaleDecimalSeparator();
   op.AttachJournal(&ws.journal());
+  // Without a window the journal panes are the error stream: a line that goes to a
+  // pane only (a file that stays locked, a file without a schedule) is seen there.
+  ws.journal().SetPaneListener([&ws](JournalPane pane) {
+    const auto& lines = ws.journal().PaneLines(pane);
+    if (!lines.empty()) std::cerr << lines.back() << std::endl;
+  });
   StartUp(ws);
   ws.active_page = Page::kGateway;
 

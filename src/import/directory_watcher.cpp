@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/file_io.h"
 #include "core/main_thread.h"
 #include "core/text_forms.h"
 
@@ -52,7 +53,7 @@ TWFS::TWFS(std::string directory, bool watch_subtree, Callback callback, MainThr
     const int err = errno;
     if (inotify_fd_ >= 0) close(inotify_fd_);
     if (stop_fd_ >= 0) close(stop_fd_);
-    throw WFSError(std::strerror(err));
+    throw WFSError(SystemErrorText(err));
   }
   watches_[wd] = "";
   std::vector<TInfoCallBack> ignored;

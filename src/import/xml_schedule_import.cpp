@@ -66,6 +66,7 @@ class XmlScheduleImport {
   int entry_index_ = 0;
   // Points written into the target's day since it was last saved.
   bool unsaved_points_ = false;
+  bool unsaved_before_ = false;  // "Сохранить" was lit when the import began
   // LastPbrTime before the PBR object being imported moved it, until a day of it is stored.
   std::optional<DateTime> last_pbr_before_object_;
 };
@@ -73,6 +74,9 @@ class XmlScheduleImport {
 void XmlScheduleImport::Run() {
   TECXMLParser pars;
   if (!LoadSchedule(pars)) return;
+  // Changes the operator had not saved before the import keep "Сохранить" lit:
+  // the import saves its own days only, not the other kind's day or the options.
+  unsaved_before_ = ws_.save_enabled();
   ws_.store.import_in_progress = true;
   ws_.store.import_target = kind_;
   try {
@@ -223,7 +227,7 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
   last_pbr_before_object_.reset();
   ReportDayLoaded(ws_.DateControl(kind_), name, false);
   if (automatic_) Send(false, entry, entry_index_);
-  ws_.SetSaveEnabled(false);
+  if (!unsaved_before_) ws_.SetSaveEnabled(false);
 }
 
 void XmlScheduleImport::SwitchTargetTo(const DateTime& date) {
@@ -273,7 +277,7 @@ void XmlScheduleImport::Send(bool link_last_point, const TableAddrEntry& entry, 
 void XmlScheduleImport::DeleteFile() {
   if (::unlink(path_.c_str()) != 0) {
     journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) +
-                          " не удален: " + std::strerror(errno));
+                          " не удален: " + SystemErrorText(errno));
     return;
   }
   journal_.AddPaneLine(JournalPane::kMemIn, "Файл " + (kDq + path_ + kDq) + " удален");

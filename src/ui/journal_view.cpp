@@ -29,6 +29,8 @@ void JournalView::Sync() {
   for (; shown_ < lines.size(); ++shown_) appendPlainText(QString::fromStdString(lines[shown_]));
   first_line_ = first;
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  // The newest line shows from its start, stamp included, not from its end.
+  horizontalScrollBar()->setValue(0);
 }
 
 }  // namespace trelvo::ui

@@ -134,8 +134,12 @@ void TForm1::BuildStatusBar() {
 void TForm1::StartUp() {
   RunAction([this] { trelvo::StartUp(ws_); });
   // Placed in the centre of the screen, then sized from the settings.
-  resize(std::max(ws_.window.width, WindowState::kMinWidth),
-         std::max(ws_.window.height, WindowState::kMinHeight));
+  QSize size(std::max(ws_.window.width, WindowState::kMinWidth),
+             std::max(ws_.window.height, WindowState::kMinHeight));
+  // A damaged size in the settings must not put the buttons off the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size().expandedTo(minimumSize()));
+  resize(size);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());

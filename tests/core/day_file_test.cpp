@@ -72,7 +72,12 @@ TEST(DayFile, FailedWriteKeepsThePreviousFile) {
     EXPECT_THROW(WriteDayFile(box.Path("d.txt"), day, "15.03.2007"), FileError);
   }
   EXPECT_EQ(box.ReadFile("d.txt"), before);
-  EXPECT_THROW(WriteDayFile(box.Path("missing/d.txt"), day, "15.03.2007"), FileError);
+  try {
+    WriteDayFile(box.Path("missing/d.txt"), day, "15.03.2007");
+    ADD_FAILURE() << "written";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("нет такого файла или каталога"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
            fs::exists(box.Path("Data/pbrlast-102.txt"));
   }));
   EXPECT_TRUE(fs::exists(box.Path("Data/15_12_2026(1).txt")));
+  // The import pane has no window here: its lines go to the error stream.
+  EXPECT_NE(Stderr().find("] Обнаружен новый файл \"pbr-sample.xml\""), std::string::npos);
 
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitForExit(), 0);

@@ -334,6 +334,16 @@ TEST_F(XmlImportTest, ManualImportStoresDaysButNeitherSendsExportsNorDeletes) {
   EXPECT_EQ(Pane().size(), 2u);
 }
 
+TEST_F(XmlImportTest, ChangesUnsavedBeforeTheImportKeepSaveLit) {
+  const std::string path = WriteXml("PBR", XmlObject("A", XmlDay("2007-03-15", 100)));
+  Import(path, false);
+  EXPECT_FALSE(w.save_enabled());  // the import saved what it wrote
+  w.Day(kPpbr).Cell(2, 3) = "5";   // the operator's edit of the other kind, not saved
+  w.SetSaveEnabled(true);
+  Import(path, false);
+  EXPECT_TRUE(w.save_enabled());  // so the close will still ask about it
+}
+
 TEST_F(XmlImportTest, FileThatIsNoScheduleIsReportedAndKept) {
   const std::string path = box.WriteFile("n.xml", "<Other><GOU/></Other>");
   op.Answer(DialogButton::kOk);
