@@ -80,6 +80,11 @@ TEST_F(DateControlTest, CancelKeepsTheDayAndPutsTheDateBack) {
   EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "15.03.2007");
   EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "7");
   EXPECT_EQ(SavedFirstValue("15.03.2007"), "<no file>");
+  // A click on the date cell opens the control again for another choice.
+  EXPECT_FALSE(picker->isVisible());
+  const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  EXPECT_TRUE(picker->isVisible());
 }
 
 TEST_F(DateControlTest, NoSwitchesWithoutSaving) {
