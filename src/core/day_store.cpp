@@ -9,8 +9,6 @@
 namespace trelvo {
 namespace {
 
-constexpr ScheduleKind kDayKinds[] = {ScheduleKind::kPbr, ScheduleKind::kPpbr};
-
 // Puts the remembered dates back into the date controls and the date cells.
 void RestoreRememberedDates(Workstation& ws) {
   ws.store.loading_guard = true;
@@ -60,8 +58,7 @@ void ChangeDayDate(Workstation& ws, ScheduleKind control_kind) {
   if (ws.store.loading_guard) return;
   CommitDateText(ws, control_kind);
   SwitchDay(ws, ws.DateControl(RoutedKind(ws)));
-  RememberShownDates(ws);
-  ws.Changed();
+  RememberShownDates(ws);  // nothing shown changes: SwitchDay has told the window
 }
 
 void SetDateControlText(Workstation& ws, ScheduleKind kind, const std::string& date_text) {

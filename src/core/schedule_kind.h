@@ -8,6 +8,9 @@ enum class ScheduleKind { kPbr, kPpbr, kUdg };
 
 // PBR 1, PPBR 2: part of the day-file names and of the settings keys date1/date2.
 inline int KindNumber(ScheduleKind kind) { return kind == ScheduleKind::kPbr ? 1 : 2; }
+// The two kinds that have day schedules.
+inline constexpr ScheduleKind kDayKinds[] = {ScheduleKind::kPbr, ScheduleKind::kPpbr};
+
 // Index of a day kind (PBR 0, PPBR 1) into per-kind arrays.
 inline int DayIndex(ScheduleKind kind) { return kind == ScheduleKind::kPbr ? 0 : 1; }
 

@@ -13,7 +13,6 @@
 namespace trelvo {
 namespace {
 
-constexpr ScheduleKind kDayKinds[] = {ScheduleKind::kPbr, ScheduleKind::kPpbr};
 constexpr const char* kAutoRunName = "Trelvo";
 
 // The settings file for the autostart entry, when it is not the one beside the executable.

@@ -40,8 +40,6 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // Reads 1..max_digits digits at text[pos]; advances pos.
 std::optional<int> ReadNumber(std::string_view text, size_t& pos, size_t min_digits,
                               size_t max_digits) {
@@ -92,6 +90,8 @@ bool ParseTimePart(std::string_view text, size_t& pos, DateTime& into) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 int64_t DateTime::ToSeconds() const {
   return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +

@@ -68,5 +68,7 @@ std::string FormatDecimal(double value, char separator);
 char LocaleDecimalSeparator();
 
 std::string_view TrimBlanks(std::string_view text);
+// The text in double quotes, as messages name files, objects and values.
+std::string Quoted(std::string_view text);
 
 }  // namespace trelvo

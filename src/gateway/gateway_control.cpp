@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/file_io.h"
 #include "core/operator.h"
 #include "core/workstation.h"
 #include "gateway/import_path_ini.h"
@@ -70,9 +71,7 @@ bool GatewayControl::Start() {
   ws_.options.series[1].name = "Нагрузка";
   ws_.options.series[2].name = "Максимум";
   if (im.file_check) {
-    std::string dir = im.path;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    watch_.StartDirectoryWatch(dir, true);
+    watch_.StartDirectoryWatch(WithTrailingSlash(im.path), true);
   }
   ws_.Changed();
   return true;

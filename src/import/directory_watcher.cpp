@@ -39,12 +39,11 @@ struct HandOverState {
 };
 
 TWFS::TWFS(std::string directory, bool watch_subtree, Callback callback, MainThread& main_thread)
-    : directory_(std::move(directory)),
+    : directory_(WithTrailingSlash(std::move(directory))),
       watch_subtree_(watch_subtree),
       callback_(std::move(callback)),
       main_thread_(main_thread),
       buffer_(kBufferSize) {
-  if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
   inotify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   stop_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   const int wd =

@@ -1,6 +1,7 @@
 #include "import/new_file_dispatch.h"
 
 #include "core/errors.h"
+#include "core/text_forms.h"
 #include "core/workstation.h"
 #include "import/exclusive_open.h"
 
@@ -11,8 +12,6 @@ constexpr int kFirstWaitMs = 5000;
 constexpr int kRetryWaitMs = 10000;
 constexpr int kMailWaitMs = 60000;
 constexpr int kMailWaitRounds = 31;
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // The extension from the last "." of the name on, as written; "" without one.
 std::string ExtensionOf(const std::string& file_name) {

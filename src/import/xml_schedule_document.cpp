@@ -1,6 +1,7 @@
 #include "import/xml_schedule_document.h"
 
 #include "core/codepage.h"
+#include "core/text_forms.h"
 
 namespace trelvo {
 namespace {
@@ -8,8 +9,6 @@ namespace {
 constexpr std::string_view kObjectName = "GOU";
 
 const std::vector<const TXMLItem*> kNoObjects;
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 

@@ -15,7 +15,6 @@ namespace {
 using testing::WorkstationFixture;
 
 struct StartupTest : ::testing::Test, WorkstationFixture {
-  void SetUp() override { setenv("XDG_CONFIG_HOME", box.Path("config").c_str(), 1); }
   std::string AutoRunEntry() { return box.ReadFile("config/autostart/Trelvo.desktop"); }
 };
 

@@ -17,10 +17,7 @@ constexpr auto kPpbr = ScheduleKind::kPpbr;
 
 struct WindowEditingTest : ::testing::Test, WorkstationFixture {
   Workstation& w = *ws;
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", box.Path("config").c_str(), 1);
-    StartUp(w);
-  }
+  void SetUp() override { StartUp(w); }
 };
 
 TEST_F(WindowEditingTest, CellEditsEnableSaveAndMarkTheDayByTheirColumn) {
