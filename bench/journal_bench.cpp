@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/clock.h"
-#include "core/codepage.h"
-#include "core/day_file.h"
 #include "core/event_journal.h"
 #include "core/operator.h"
+#include "core/platform/clock.h"
+#include "core/platform/codepage.h"
+#include "core/schedule/day_file.h"
 #include "quiet_operator.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/operator.h"
+#include "core/platform/clock.h"
 #include "core/workstation.h"
 #include "oik/oik_emulator.h"
 #include "oik/send_schedule_to_oik.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 
 namespace trelvo::bench {
 

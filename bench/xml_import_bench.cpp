@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/file_io.h"
 #include "core/operator.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_io.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
-#include "core/tit_address_table.h"
 #include "core/workstation.h"
-#include "import/xml_schedule_import.h"
+#include "import/xml/xml_schedule_import.h"
 #include "quiet_operator.h"
 #include "schedule_xml.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <pugixml.hpp>
 
-#include "import/xml_parser.h"
+#include "import/xml/xml_parser.h"
 #include "schedule_xml.h"
 
 namespace {

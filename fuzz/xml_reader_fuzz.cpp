@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/xml_parser.h"
+#include "import/xml/xml_parser.h"
 
 namespace {
 

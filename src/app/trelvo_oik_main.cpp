@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
+#include "core/platform/paths.h"
 #include "oik/oik_tool.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "core/errors.h"
 
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 
 namespace trelvo {
 

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/clock.h"
-#include "core/codepage.h"
 #include "core/operator.h"
+#include "core/platform/clock.h"
+#include "core/platform/codepage.h"
 #include "core/text_forms.h"
 
 namespace trelvo {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/autorun.h"
-#include "core/day_file.h"
-#include "core/day_store.h"
 #include "core/errors.h"
-#include "core/file_io.h"
+#include "core/platform/autorun.h"
+#include "core/platform/file_io.h"
+#include "core/schedule/day_file.h"
+#include "core/schedule/day_store.h"
 #include "core/workstation.h"
 
 namespace trelvo {

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "core/clock.h"
-#include "core/day_schedule.h"
 #include "core/event_journal.h"
 #include "core/operator.h"
-#include "core/paths.h"
-#include "core/schedule_kind.h"
-#include "core/settings_file.h"
+#include "core/platform/clock.h"
+#include "core/platform/paths.h"
+#include "core/schedule/day_schedule.h"
+#include "core/schedule/schedule_kind.h"
+#include "core/settings/settings_file.h"
 #include "core/text_forms.h"
 
 namespace trelvo {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/file_io.h"
 #include "core/operator.h"
+#include "core/platform/file_io.h"
 #include "core/workstation.h"
 #include "gateway/import_path_ini.h"
 #include "oik/check_send_settings.h"
@@ -13,8 +13,8 @@
 namespace trelvo {
 
 GatewayControl::GatewayControl(Workstation& ws, OikClient& client, MainThread& main_thread,
-                               NewFileImporters importers)
-    : ws_(ws), client_(client), watch_(ws, main_thread, std::move(importers)) {}
+                               const NewFileImporters& importers)
+    : ws_(ws), client_(client), watch_(ws, main_thread, importers) {}
 
 GatewayControl::~GatewayControl() {
   if (ws_.flags.gateway_running) Stop();

@@ -16,8 +16,9 @@ class Workstation;
 // of the import directory.
 class GatewayControl {
  public:
+  // The importers are the owner's and outlive the gateway control.
   GatewayControl(Workstation& ws, OikClient& client, MainThread& main_thread,
-                 NewFileImporters importers);
+                 const NewFileImporters& importers);
   ~GatewayControl();
   GatewayControl(const GatewayControl&) = delete;
   GatewayControl& operator=(const GatewayControl&) = delete;

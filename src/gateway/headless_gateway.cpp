@@ -5,14 +5,13 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "core/event_loop.h"
+#include "core/platform/event_loop.h"
 #include "core/startup_shutdown.h"
 #include "core/workstation.h"
 #include "gateway/console_operator.h"
 #include "gateway/gateway_control.h"
+#include "gateway/gateway_station.h"
 #include "import/exclusive_open.h"
-#include "import/xml_schedule_import.h"
-#include "oik/oik_emulator.h"
 
 namespace trelvo {
 
@@ -40,11 +39,9 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
   StartUp(ws);
   ws.active_page = Page::kGateway;
 
-  OikEmulator oik(paths.oik_store, clock);
   EventLoop loop;
-  NewFileImporters importers;
-  importers.xml = [&](const std::string& path) { ImportXmlFile(ws, &oik, path, true); };
-  GatewayControl gateway(ws, oik, loop, importers);
+  GatewayStation station(ws, loop);
+  GatewayControl& gateway = station.gateway();
   gateway.open_import_settings = [] {
     std::cerr << "Включите импорт файлов или почты в файле настроек ([Import] FileCheck, MailCheck)"
               << std::endl;

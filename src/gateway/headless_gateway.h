@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paths.h"
+#include "core/platform/paths.h"
 
 namespace trelvo {
 

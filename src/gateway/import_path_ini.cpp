@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/codepage.h"
 #include "core/errors.h"
-#include "core/file_io.h"
+#include "core/platform/codepage.h"
+#include "core/platform/file_io.h"
 #include "core/text_forms.h"
 
 namespace trelvo {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "core/file_io.h"
-#include "core/main_thread.h"
+#include "core/platform/file_io.h"
+#include "core/platform/main_thread.h"
 #include "core/text_forms.h"
 
 namespace trelvo {

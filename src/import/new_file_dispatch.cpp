@@ -62,6 +62,15 @@ bool OpenedAlone(Workstation& ws, const std::string& path) {
 
 }  // namespace
 
+void NewFileImporters::Register(const std::string& extension, FileImporter importer) {
+  by_extension_[extension] = std::move(importer);
+}
+
+const FileImporter* NewFileImporters::Find(const std::string& extension) const {
+  const auto found = by_extension_.find(extension);
+  return found == by_extension_.end() ? nullptr : &found->second;
+}
+
 void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
                            const TInfoCallBack& record) {
   for (int round = 0; round < kMailWaitRounds && ws.flags.mail_import_in_progress; ++round)
@@ -100,11 +109,9 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
     return;
   }
   try {
-    if (extension == ".xml") {
-      if (importers.xml) importers.xml(path);
-    } else if (importers.spreadsheet) {
-      importers.spreadsheet(path, extension);
-    } else {
+    if (const FileImporter* import = importers.Find(extension)) {
+      (*import)(path);
+    } else if (extension != ".xml") {
       journal.AddPaneLine(JournalPane::kMemIn, "Импорт электронных таблиц недоступен: файл " +
                                                    Quoted(file_name) + " пропущен");
       journal.WriteJournal(" Импорт электронных таблиц недоступен: файл " + Quoted(file_name) +
@@ -118,8 +125,9 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
   }
 }
 
-DirectoryWatch::DirectoryWatch(Workstation& ws, MainThread& main_thread, NewFileImporters importers)
-    : ws_(ws), main_thread_(main_thread), importers_(std::move(importers)) {}
+DirectoryWatch::DirectoryWatch(Workstation& ws, MainThread& main_thread,
+                               const NewFileImporters& importers)
+    : ws_(ws), main_thread_(main_thread), importers_(importers) {}
 
 DirectoryWatch::~DirectoryWatch() {
   StopDirectoryWatch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,19 @@ namespace trelvo {
 class MainThread;
 class Workstation;
 
-// The imports a new file is handed to. The spreadsheet import may be absent;
-// such files then only get a journal line.
-struct NewFileImporters {
-  std::function<void(const std::string& path)> xml;
-  std::function<void(const std::string& path, const std::string& extension)> spreadsheet;
+// Imports one file found in the import directory, given its full path.
+using FileImporter = std::function<void(const std::string& path)>;
+
+// The imports new files are handed to, by the lower-case extension with its dot
+// (".xml"). A spreadsheet file without an import registered only gets a journal line.
+class NewFileImporters {
+ public:
+  void Register(const std::string& extension, FileImporter importer);
+  // The import of the extension; null when none is registered.
+  const FileImporter* Find(const std::string& extension) const;
+
+ private:
+  std::map<std::string, FileImporter> by_extension_;
 };
 
 // One change record from the watcher: only an added file with the exact
@@ -34,7 +43,9 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
 // The current watcher of the import directory, and the ones still ending.
 class DirectoryWatch {
  public:
-  DirectoryWatch(Workstation& ws, MainThread& main_thread, NewFileImporters importers);
+  // The importers are the owner's and outlive the watch, so imports registered
+  // later are seen too.
+  DirectoryWatch(Workstation& ws, MainThread& main_thread, const NewFileImporters& importers);
   ~DirectoryWatch();
 
   // A directory that cannot be watched gets a journal line; the gateway goes on.
@@ -48,7 +59,7 @@ class DirectoryWatch {
 
   Workstation& ws_;
   MainThread& main_thread_;
-  NewFileImporters importers_;
+  const NewFileImporters& importers_;
   std::unique_ptr<TWFS> current_;
   std::vector<std::unique_ptr<TWFS>> ending_;
 };

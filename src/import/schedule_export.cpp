@@ -1,8 +1,8 @@
 #include "import/schedule_export.h"
 
-#include "core/day_file.h"
-#include "core/file_io.h"
-#include "core/tit_address_table.h"
+#include "core/platform/file_io.h"
+#include "core/schedule/day_file.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
 
 namespace trelvo {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/schedule_kind.h"
+#include "core/schedule/schedule_kind.h"
 
 namespace trelvo {
 

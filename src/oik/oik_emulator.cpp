@@ -1,6 +1,6 @@
 #include "oik/oik_emulator.h"
 
-#include "core/clock.h"
+#include "core/platform/clock.h"
 
 namespace trelvo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/file_io.h"
+#include "core/platform/file_io.h"
 
 namespace trelvo {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <optional>
 
-#include "core/clock.h"
 #include "core/errors.h"
-#include "core/file_io.h"
-#include "core/paths.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_io.h"
+#include "core/platform/paths.h"
 #include "core/text_forms.h"
 #include "oik/oik_emulator.h"
 #include "oik/oik_store.h"

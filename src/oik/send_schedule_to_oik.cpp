@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/day_schedule.h"
 #include "core/errors.h"
-#include "core/tit_address_table.h"
+#include "core/schedule/day_schedule.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
 #include "oik/oik_client.h"
 #include "oik/put_schedule_value.h"
@@ -208,7 +208,7 @@ class TransferEnd {
 
 void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
-                       int entry_key) {
+                       const TableAddrEntry& entry) {
   TransferEnd end(ws, client, connection);
   ws.journal().WriteJournal("Соединение установлено. Идет передача данных...");
 
@@ -220,19 +220,17 @@ void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
   }
   transfer.SetStart(start);
 
-  const TitAddressTable table(ws.settings().ini());
   if (source == TransferSource::kEditorSource) {
     for (int column = 1; column <= 4; ++column)
       transfer.SendObject(column, EditorAddresses(ws, column));
   } else {
-    const TableAddrEntry entry = table.ReadTableAddrEntry(entry_key);
     for (int column = 1; column <= 3; ++column)
       transfer.SendObject(column, ImportAddresses(entry, column));
   }
   transfer.Commit();
   end.Committed();
 
-  const std::string name = table.ReadTableAddrEntry(entry_key).XmlName();
+  const std::string& name = entry.XmlName();
   const std::string& date = grid.DateText();
   if (!transfer.had_errors()) {
     ws.journal().WriteJournal(" Передача выполнена успешно.\r\n");
@@ -243,6 +241,13 @@ void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
     ws.journal().AddPaneLine(JournalPane::kMemOut,
                              "График за " + date + "передан с ошибками!. Объект \"" + name + "\"");
   }
+}
+
+void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       int entry_key) {
+  const TableAddrEntry entry = TitAddressTable(ws.settings().ini()).ReadTableAddrEntry(entry_key);
+  SendScheduleToOik(ws, client, link_last_point, connection, grid, kind, source, entry);
 }
 
 }  // namespace trelvo

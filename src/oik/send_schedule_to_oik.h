@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-#include "core/schedule_kind.h"
+#include "core/schedule/schedule_kind.h"
 
 namespace trelvo {
 
 class DaySchedule;
 class OikClient;
+struct TableAddrEntry;
 class Workstation;
 
 // Where a day's objects and their TIT addresses come from.
@@ -16,7 +17,7 @@ enum class TransferSource {
   // options page (rows 1…4 PBR, 5…8 PPBR); the day starts later by the time shift.
   kEditorSource,
   // An imported day: columns 1…3 are the minimum, value and maximum of the
-  // object whose [TableAddr] entry is entry_key.
+  // object of the [TableAddr] entry given.
   kImportSource,
 };
 
@@ -27,11 +28,16 @@ enum class TransferSource {
 // link_last_point the first point of an object is joined by a 30-minute ramp
 // to the value the OIK holds half an hour before it. Each step goes to the
 // journal, a value the OIK refuses is journalled and the transfer goes on, and
-// the closing lines name the object of entry_key.
+// the closing lines name the object of the entry.
 //
 // A cell that is not a number or an address that does not parse throws
 // ConversionError: the transfer stops, values already put stay in the OIK.
 // Either way the progress bar and the status text are reset at the end.
+void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       const TableAddrEntry& entry);
+
+// The same with the entry of the key entry_key read from the settings file.
 void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        int entry_key);

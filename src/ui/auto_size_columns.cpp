@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/column_fitting.h"
+#include "core/window_rules/column_fitting.h"
 
 namespace trelvo::ui {
 

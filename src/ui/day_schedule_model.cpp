@@ -1,9 +1,9 @@
 #include "ui/day_schedule_model.h"
 
-#include "core/day_schedule.h"
-#include "core/guarded_action.h"
-#include "core/key_rules.h"
-#include "core/schedule_editing.h"
+#include "core/schedule/day_schedule.h"
+#include "core/schedule/schedule_editing.h"
+#include "core/window_rules/guarded_action.h"
+#include "core/window_rules/key_rules.h"
 #include "core/workstation.h"
 
 namespace trelvo::ui {

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/guarded_action.h"
-#include "core/page_rules.h"
 #include "core/startup_shutdown.h"
+#include "core/window_rules/guarded_action.h"
+#include "core/window_rules/page_rules.h"
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
 #include "ui/gateway_page.h"

@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "core/schedule_kind.h"
+#include "core/schedule/schedule_kind.h"
 #include "ui/qt_operator.h"
 
 class QLabel;

@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/file_io.h"
-#include "core/guarded_action.h"
-#include "core/options_editing.h"
+#include "core/platform/file_io.h"
+#include "core/window_rules/guarded_action.h"
+#include "core/window_rules/options_editing.h"
 #include "core/workstation.h"
 #include "ui/series_table.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/main_thread.h"
+#include "core/platform/main_thread.h"
 
 namespace trelvo::ui {
 

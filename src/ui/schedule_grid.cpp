@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "core/key_rules.h"
+#include "core/window_rules/key_rules.h"
 #include "ui/day_schedule_model.h"
 
 namespace trelvo::ui {

@@ -5,9 +5,9 @@
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
 
-#include "core/day_store.h"
-#include "core/guarded_action.h"
-#include "core/schedule_editing.h"
+#include "core/schedule/day_store.h"
+#include "core/schedule/schedule_editing.h"
+#include "core/window_rules/guarded_action.h"
 #include "core/workstation.h"
 #include "ui/auto_size_columns.h"
 #include "ui/day_schedule_model.h"

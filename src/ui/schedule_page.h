@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/schedule_kind.h"
+#include "core/schedule/schedule_kind.h"
 
 class QDateEdit;
 

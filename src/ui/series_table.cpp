@@ -3,9 +3,9 @@
 #include <QHeaderView>
 #include <QPainter>
 
-#include "core/guarded_action.h"
-#include "core/key_rules.h"
-#include "core/options_editing.h"
+#include "core/window_rules/guarded_action.h"
+#include "core/window_rules/key_rules.h"
+#include "core/window_rules/options_editing.h"
 #include "core/workstation.h"
 #include "ui/filtered_item_delegate.h"
 

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/guarded_action.h"
+#include "core/window_rules/guarded_action.h"
 #include "core/workstation.h"
 
 namespace trelvo::ui {

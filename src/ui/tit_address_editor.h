@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <array>
 
-#include "core/tit_address_editing.h"
+#include "core/schedule/tit_address_editing.h"
 
 class QLineEdit;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "core/day_file.h"
+#include "core/schedule/day_file.h"
 
 #include <gtest/gtest.h>
 

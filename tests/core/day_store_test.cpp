@@ -1,11 +1,11 @@
-#include "core/day_store.h"
+#include "core/schedule/day_store.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/day_file.h"
 #include "core/errors.h"
+#include "core/schedule/day_file.h"
 #include "core/startup_shutdown.h"
 #include "support/workstation_fixture.h"
 

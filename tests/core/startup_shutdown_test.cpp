@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/autorun.h"
 #include "core/errors.h"
+#include "core/platform/autorun.h"
 #include "support/workstation_fixture.h"
 
 namespace trelvo {

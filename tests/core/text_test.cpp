@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/codepage.h"
 #include "core/errors.h"
-#include "core/password_scrambling.h"
+#include "core/platform/codepage.h"
+#include "core/settings/password_scrambling.h"
 #include "core/text_forms.h"
 
 namespace trelvo {

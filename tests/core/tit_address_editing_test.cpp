@@ -1,4 +1,4 @@
-#include "core/tit_address_editing.h"
+#include "core/schedule/tit_address_editing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/tit_address_table.h"
+#include "core/schedule/tit_address_table.h"
 
 #include <gtest/gtest.h>
 
-#include "core/ini_file.h"
+#include "core/settings/ini_file.h"
 #include "support/sandbox.h"
 
 namespace trelvo {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "core/guarded_action.h"
-#include "core/options_editing.h"
-#include "core/schedule_editing.h"
+#include "core/schedule/schedule_editing.h"
 #include "core/startup_shutdown.h"
+#include "core/window_rules/guarded_action.h"
+#include "core/window_rules/options_editing.h"
 #include "support/workstation_fixture.h"
 
 namespace trelvo {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "core/column_fitting.h"
-#include "core/key_rules.h"
-#include "core/page_rules.h"
+#include "core/window_rules/column_fitting.h"
+#include "core/window_rules/key_rules.h"
+#include "core/window_rules/page_rules.h"
 
 namespace trelvo {
 namespace {

@@ -21,6 +21,7 @@ using testing::WorkstationFixture;
 struct GatewayTest : ::testing::Test, WorkstationFixture {
   OikEmulator oik{box.Path("trelvo.oik.sqlite"), clock};
   QueuedMainThread main_thread;
+  NewFileImporters importers;
   std::unique_ptr<GatewayControl> gateway;
   int settings_dialogs = 0;
 
@@ -36,7 +37,7 @@ struct GatewayTest : ::testing::Test, WorkstationFixture {
     MakeGateway();
   }
   void MakeGateway() {
-    gateway = std::make_unique<GatewayControl>(*ws, oik, main_thread, NewFileImporters{});
+    gateway = std::make_unique<GatewayControl>(*ws, oik, main_thread, importers);
     gateway->open_import_settings = [this] { ++settings_dialogs; };
   }
 };

@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/ini_file.h"
+#include "core/platform/clock.h"
+#include "core/settings/ini_file.h"
 #include "oik/oik_emulator.h"
 #include "support/sandbox.h"
 

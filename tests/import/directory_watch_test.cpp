@@ -27,13 +27,16 @@ struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
   QueuedMainThread main_thread;
   std::vector<std::string> imported;
   std::vector<std::string> failing;  // paths whose import throws
-  NewFileImporters importers{[this](const std::string& path) {
-                               imported.push_back(path);
-                               for (const auto& f : failing) {
-                                 if (f == path) throw StoppingError("файл испорчен");
-                               }
-                             },
-                             {}};
+  NewFileImporters importers = [this] {
+    NewFileImporters xml_only;
+    xml_only.Register(".xml", [this](const std::string& path) {
+      imported.push_back(path);
+      for (const auto& f : failing) {
+        if (f == path) throw StoppingError("файл испорчен");
+      }
+    });
+    return xml_only;
+  }();
   DirectoryWatch watch{*ws, main_thread, importers};
   std::string in = box.Path("in/");
   int sentinels = 0;

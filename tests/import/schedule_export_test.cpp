@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_io.h"
+#include "core/platform/file_io.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
-#include "core/tit_address_table.h"
 #include "support/workstation_fixture.h"
 
 namespace trelvo {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/codepage.h"
 #include "core/errors.h"
-#include "import/xml_parser.h"
+#include "core/platform/codepage.h"
+#include "import/xml/xml_parser.h"
 #include "support/sandbox.h"
 
 namespace trelvo {

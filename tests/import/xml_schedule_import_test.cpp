@@ -1,15 +1,15 @@
-#include "import/xml_schedule_import.h"
+#include "import/xml/xml_schedule_import.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "core/day_file.h"
-#include "core/day_store.h"
-#include "core/file_io.h"
+#include "core/platform/file_io.h"
+#include "core/schedule/day_file.h"
+#include "core/schedule/day_store.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
-#include "core/tit_address_table.h"
 #include "oik/oik_emulator.h"
 #include "oik/oik_tool.h"
 #include "support/workstation_fixture.h"

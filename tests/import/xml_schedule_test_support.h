@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 
 namespace trelvo::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/day_schedule.h"
+#include "core/schedule/day_schedule.h"
 #include "core/workstation.h"
 #include "oik/oik_emulator.h"
 #include "oik/tit_address.h"

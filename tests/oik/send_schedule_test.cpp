@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
-#include "core/tit_address_table.h"
+#include "core/schedule/tit_address_table.h"
 #include "oik/oik_client.h"
 #include "oik/send_schedule_to_oik.h"
 #include "oik_fixture.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/main_thread.h"
+#include "core/platform/main_thread.h"
 
 namespace trelvo::testing {
 

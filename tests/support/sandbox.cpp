@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 
 namespace trelvo::testing {
 

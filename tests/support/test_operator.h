@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/operator.h"
+#include "core/platform/clock.h"
 
 namespace trelvo::testing {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/paths.h"
+#include "core/platform/paths.h"
 #include "core/workstation.h"
 #include "support/sandbox.h"
 #include "support/test_operator.h"

@@ -4,7 +4,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "core/day_file.h"
+#include "core/schedule/day_file.h"
 #include "window_fixture.h"
 
 namespace trelvo {

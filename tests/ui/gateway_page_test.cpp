@@ -1,15 +1,14 @@
-// The gateway page with the real gateway behind it: "Старт" connects to the OIK
-// emulator and watches the import directory, a dropped XML file is imported
-// through the window's event loop, "Стоп" ends it.
+// The window's buttons over the program's one assembly, as main() builds it:
+// "Старт" connects to the OIK emulator and watches the import directory, a
+// dropped XML file is imported through the window's event loop, "Стоп" ends it;
+// "Открыть…" imports a chosen file and "Отправить в ОИК" sends the day shown.
 #include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
 
-#include "gateway/gateway_control.h"
-#include "import/xml_schedule_import.h"
 #include "oik/oik_emulator.h"
+#include "oik/tit_address.h"
 #include "ui/journal_view.h"
-#include "ui/qt_main_thread.h"
 #include "window_fixture.h"
 
 namespace trelvo {
@@ -18,10 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct GatewayPageTest : testing::WindowFixture {
-  std::unique_ptr<OikEmulator> oik;
-  ui::QtMainThread main_thread;
-  std::unique_ptr<GatewayControl> gateway;
-
   void StartWithGateway() {
     fs::create_directories(box.Path("in"));
     Start(
@@ -32,17 +27,13 @@ struct GatewayPageTest : testing::WindowFixture {
         "\n"
         "[WindowProperties]\nPage=TabSheet1\n"
         "[TableAddr]\nCount=1\n0=Станция-1;101;1:1:1;1:1:2;1:1:3;1:2:1;1:2:2;1:2:3;\n");
-    oik = std::make_unique<OikEmulator>(box.Path("trelvo.oik.sqlite"), clock);
-    NewFileImporters importers;
-    importers.xml = [this](const std::string& path) { ImportXmlFile(*ws, oik.get(), path, true); };
-    gateway = std::make_unique<GatewayControl>(*ws, *oik, main_thread, importers);
-    ui::TForm1Actions actions;
-    actions.toggle_gateway = [this] { gateway->ToggleGateway(); };
-    form->SetActions(std::move(actions));
   }
-  void TearDown() override {
-    gateway.reset();
-    WindowFixture::TearDown();
+
+  // The values the station's OIK store holds for an address on 14.03 … 16.03.2007.
+  size_t StoredMinutes(const std::string& address) {
+    auto& emulator = dynamic_cast<OikEmulator&>(station->oik());
+    const auto minute = [](int day) { return DateTime{2007, 3, day, 0, 0, 0}.ToSeconds() / 60; };
+    return emulator.Store().ReadRange(ParseTitAddress(address), minute(14), minute(17)).size();
   }
 };
 
@@ -74,6 +65,28 @@ TEST_F(GatewayPageTest, StartImportsADroppedFileAndStopEndsTheConnection) {
   const auto& out = ws->journal().PaneLines(JournalPane::kMemOut);
   ASSERT_FALSE(out.empty());
   EXPECT_NE(out.back().find("Соединение завершено"), std::string::npos);
+}
+
+TEST_F(GatewayPageTest, OpenImportsTheChosenFileWithoutSendingIt) {
+  StartWithGateway();
+  scripted.ChooseFile(std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml");
+  QTest::mouseClick(Find<QPushButton>("BitBtn7"), Qt::LeftButton);
+  EXPECT_TRUE(scripted.errors.empty());
+  EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(2, 1), "120,5");
+  EXPECT_EQ(StoredMinutes("1:1:2"), 0u);
+  EXPECT_FALSE(fs::exists(box.Path("Data/pbrlast-101.txt")));
+}
+
+TEST_F(GatewayPageTest, SendToOikPutsTheShownDayIntoTheStationsOik) {
+  Start("[Server]\nName=emulator\nLog=диспетчер\n");
+  for (int n = 1; n <= 8; ++n) ws->options.series[n - 1].address = "1:1:" + std::to_string(n);
+  ws->Day(ScheduleKind::kPbr).Cell(1, 1) = "10";
+  ws->Day(ScheduleKind::kPbr).Cell(1, 2) = "40";
+  auto* pages = Find<QTabWidget>("PageControl1");
+  pages->setCurrentIndex(static_cast<int>(Page::kPbr));
+  QTest::mouseClick(Find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  EXPECT_TRUE(scripted.errors.empty());
+  EXPECT_EQ(StoredMinutes("1:1:1"), 31u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPushButton>
 
-#include "core/day_store.h"
+#include "core/schedule/day_store.h"
 #include "ui/day_schedule_model.h"
 #include "ui/schedule_page.h"
 #include "window_fixture.h"

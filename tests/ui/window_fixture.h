@@ -9,17 +9,21 @@
 #include <memory>
 #include <string>
 
-#include "core/paths.h"
+#include "core/platform/paths.h"
 #include "core/workstation.h"
+#include "gateway/gateway_station.h"
 #include "support/sandbox.h"
 #include "support/test_operator.h"
 #include "ui/main_window.h"
+#include "ui/qt_main_thread.h"
 #include "ui/qt_operator.h"
+#include "ui/station_actions.h"
 
 namespace trelvo::testing {
 
 // The main window over a fresh sandbox installation ("trelvo.ini", "Data/" …),
-// its questions answered by a scripted operator, the clock at 15.03.2007 9:05.
+// put together as main() does it through the program's one assembly, its
+// questions answered by a scripted operator, the clock at 15.03.2007 9:05.
 struct WindowFixture : ::testing::Test {
   Sandbox box;
   TestClock clock;
@@ -27,22 +31,27 @@ struct WindowFixture : ::testing::Test {
   ui::QtOperator op{&scripted};
   InstallationPaths paths =
       InstallationPaths::FromSettingsFile(box.Path("trelvo"), box.Path("trelvo.ini"));
+  ui::QtMainThread main_thread;
   std::unique_ptr<Workstation> ws;
+  std::unique_ptr<GatewayStation> station;
   std::unique_ptr<ui::TForm1> form;
 
   void SetUp() override { setenv("XDG_CONFIG_HOME", box.Path("config").c_str(), 1); }
-  void TearDown() override {
+  void TearDown() override { Close(); }
+  void Close() {
     form.reset();
+    station.reset();
     ws.reset();
   }
 
   // Starts the program on the given settings file text and shows the window.
   void Start(const std::string& ini_text = "") {
-    form.reset();
-    ws.reset();
+    Close();
     if (!ini_text.empty()) box.WriteCp1251("trelvo.ini", ini_text);
     ws = std::make_unique<Workstation>(paths, clock, op);
+    station = std::make_unique<GatewayStation>(*ws, main_thread);
     form = std::make_unique<ui::TForm1>(*ws, op);
+    form->SetActions(ui::StationActions(*station));
     form->StartUp();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

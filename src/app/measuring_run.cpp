@@ -1,0 +1,87 @@
+#include "app/measuring_run.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ui/main_window.h"
+
+namespace trelvo {
+namespace {
+
+// Milliseconds since the process was started by the kernel (10 ms steps).
+double MillisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // Field 22 (starttime) is the 20th after the command name.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double start_ms = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6 - start_ms;
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// The figures of the start-up benchmark: time to the window shown, memory, and
+// the wall clock, so that a script can measure from before the process began.
+void PrintStartupFigures() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::printf("shown_after_ms=%.0f vmrss_kb=%ld shown_at_ns=%lld\n",
+              MillisecondsSinceProcessStart(), ResidentKilobytes(),
+              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+}
+
+// Each page of the window as shown, saved as DIR/trelvo-<page>.png.
+bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
+  QDir().mkpath(dir);
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  const int shown = pages->currentIndex();
+  bool ok = true;
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    QApplication::processEvents();
+    const QString name =
+        QStringLiteral("%1/trelvo-%2.png").arg(dir, pages->widget(i)->objectName());
+    ok = form.grab().save(name) && ok;
+    std::printf("%s\n", name.toLocal8Bit().constData());
+  }
+  pages->setCurrentIndex(shown);
+  return ok;
+}
+
+}  // namespace
+
+void MeasureOnceShown(ui::TForm1& form, bool print_startup_figures,
+                      const std::string& screenshot_dir) {
+  QTimer::singleShot(0, &form, [&form, print_startup_figures, screenshot_dir] {
+    QApplication::processEvents();
+    if (print_startup_figures) PrintStartupFigures();
+    int exit_code = 0;
+    if (!screenshot_dir.empty() && !SaveScreenshots(form, QString::fromStdString(screenshot_dir)))
+      exit_code = 1;
+    QApplication::exit(exit_code);
+  });
+}
+
+}  // namespace trelvo

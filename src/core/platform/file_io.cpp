@@ -1,0 +1,120 @@
+#include "core/platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/errors.h"
+
+namespace trelvo {
+namespace {
+
+[[noreturn]] void ThrowFileError(const std::string& what, const std::string& path, int err) {
+  throw FileError(what + " \"" + path + "\": " + SystemErrorText(err));
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "нет такого файла или каталога";
+    case EACCES:
+    case EPERM: return "нет доступа";
+    case ENOSPC:
+    case EDQUOT: return "нет места на диске";
+    case EFBIG: return "файл слишком велик";
+    case EROFS: return "файловая система только для чтения";
+    case ENOTDIR: return "часть пути не является каталогом";
+    case EISDIR: return "это каталог";
+    case EIO: return "ошибка ввода-вывода";
+    case EBUSY:
+    case ETXTBSY: return "файл занят";
+    default: return std::strerror(err);
+  }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowFileError("Не удалось открыть файл", path, errno);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ThrowFileError("Не удалось прочитать файл", path, err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::error_code ec;
+  const std::string path = std::filesystem::is_symlink(link_or_path, ec)
+                               ? std::filesystem::weakly_canonical(link_or_path, ec).string()
+                               : link_or_path;
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) ThrowFileError("Не удалось записать файл", path, errno);
+  // Keep the permissions of the file being replaced; a new file gets the usual 0644.
+  struct stat st {};
+  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const int err = errno;
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(temp.c_str());
+    ThrowFileError("Не удалось записать файл", path, ok ? EIO : err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int rename_err = errno;
+    ::unlink(temp.c_str());
+    ThrowFileError("Не удалось записать файл", path, rename_err);
+  }
+}
+
+bool MakeDirectories(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return !ec && std::filesystem::is_directory(path, ec);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string WithTrailingSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace trelvo

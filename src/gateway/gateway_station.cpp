@@ -1,0 +1,36 @@
+#include "gateway/gateway_station.h"
+
+#include "core/workstation.h"
+#include "gateway/gateway_control.h"
+#include "import/xml/xml_schedule_import.h"
+#include "oik/manual_transfer.h"
+#include "oik/oik_emulator.h"
+
+namespace trelvo {
+
+GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread)
+    : ws_(ws), oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
+  RegisterImporter(".xml",
+                   [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
+  gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
+  gateway_->open_import_settings = [this] { ShowImportSettings(); };
+}
+
+GatewayStation::~GatewayStation() = default;
+
+void GatewayStation::RegisterImporter(const std::string& extension, FileImporter importer) {
+  importers_.Register(extension, std::move(importer));
+}
+
+void GatewayStation::SendShownDay() { SendShownDayToOik(ws_, *oik_); }
+
+void GatewayStation::ToggleGateway() { gateway_->ToggleGateway(); }
+
+void GatewayStation::OpenXmlFile() { BitBtn7Click(ws_); }
+
+void GatewayStation::ShowImportSettings() {
+  ws_.op().ShowMessage("Свойства импорта задаются в файле настроек " + ws_.paths().settings +
+                       ": разделы [Import], [Excel] и [EMail].");
+}
+
+}  // namespace trelvo

@@ -1,0 +1,16 @@
+#include "ui/station_actions.h"
+
+#include "gateway/gateway_station.h"
+
+namespace trelvo::ui {
+
+TForm1Actions StationActions(GatewayStation& station) {
+  TForm1Actions actions;
+  actions.send_to_oik = [&station] { station.SendShownDay(); };
+  actions.toggle_gateway = [&station] { station.ToggleGateway(); };
+  actions.open_xml = [&station] { station.OpenXmlFile(); };
+  actions.import_settings = [&station] { station.ShowImportSettings(); };
+  return actions;
+}
+
+}  // namespace trelvo::ui
