@@ -9,14 +9,11 @@
 
 #include "core/errors.h"
 #include "core/platform/file_io.h"
-#include "core/schedule/day_file.h"
-#include "core/schedule/day_store.h"
 #include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
-#include "import/schedule_export.h"
+#include "import/imported_day_writer.h"
 #include "import/xml/xml_parser.h"
 #include "import/xml/xml_schedule_document.h"
-#include "oik/send_schedule_to_oik.h"
 
 namespace trelvo {
 namespace {
@@ -25,10 +22,17 @@ constexpr char kDq = '"';
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// A refusal by the acceptance rules: its two lines are written, and the import ends.
-struct ImportRefused {};
+// How the import of the file's objects ended short of a failure.
+enum class ImportEnd {
+  kCompleted,
+  // The acceptance rules refused a schedule: its two lines are written.
+  kRefused,
+  // The operator kept the day shown when the target day had to change.
+  kDateKept,
+};
 
-// One import of one file.
+// One import of one file: reading it and deciding what is accepted; the days
+// are written by the ImportedDayWriter.
 class XmlScheduleImport {
  public:
   XmlScheduleImport(Workstation& ws, OikClient* client, const std::string& path, bool automatic)
@@ -43,17 +47,13 @@ class XmlScheduleImport {
 
  private:
   bool LoadSchedule(TECXMLParser& pars);
-  void ImportEntries(const TXMLItem& root);
-  void ImportObject(const TXMLItem& object, const TableAddrEntry& entry);
-  void CheckFirstPoint(const DateTime& t, const std::string& name);
-  // The kind's date control as a date, if it holds one.
-  std::optional<DateTime> TargetDate();
-  void ReportDayLoaded(const std::string& date, const std::string& name, bool completed);
-  void Send(bool link_last_point, const TableAddrEntry& entry, int entry_index);
-  void SwitchTargetTo(const DateTime& date);
+  ImportEnd ImportEntries(const TXMLItem& root);
+  ImportEnd ImportObject(const TXMLItem& object, const TableAddrEntry& entry);
+  // Whether the acceptance rules take an object whose first point is at t.
+  bool Accepted(const DateTime& t, const std::string& name);
   void DeleteFile();
+  void Stop(const std::string& reason);
   void ReportFailure(const std::string& reason);
-  void DiscardUnsavedPoints();
 
   Workstation& ws_;
   OikClient* client_;
@@ -62,11 +62,10 @@ class XmlScheduleImport {
   const bool automatic_;
   EventJournal& journal_;
   ScheduleKind kind_ = ScheduleKind::kPbr;
+  ImportedDayWriter* writer_ = nullptr;
   CurrentValues current_;
-  int entry_index_ = 0;
-  // Points written into the target's day since it was last saved.
-  bool unsaved_points_ = false;
-  bool unsaved_before_ = false;  // "Сохранить" was lit when the import began
+  // The date the operator kept when the target day had to change.
+  std::string kept_date_;
   // LastPbrTime before the PBR object being imported moved it, until a day of it is stored.
   std::optional<DateTime> last_pbr_before_object_;
 };
@@ -74,22 +73,22 @@ class XmlScheduleImport {
 void XmlScheduleImport::Run() {
   TECXMLParser pars;
   if (!LoadSchedule(pars)) return;
-  // Changes the operator had not saved before the import keep "Сохранить" lit:
-  // the import saves its own days only, not the other kind's day or the options.
-  unsaved_before_ = ws_.save_enabled();
-  ws_.store.import_in_progress = true;
-  ws_.store.import_target = kind_;
+  ImportedDayWriter writer(ws_, kind_, client_);
+  writer_ = &writer;
   try {
-    ImportEntries(pars.Root());
-  } catch (const ImportRefused&) {
+    if (ImportEntries(pars.Root()) == ImportEnd::kDateKept)
+      Stop("смена даты на " + kept_date_ + " отменена");
   } catch (const std::exception& e) {
-    ReportFailure(e.what());
-    DiscardUnsavedPoints();
-    // A PBR object that stopped before any of its days was stored has not been taken.
-    if (last_pbr_before_object_) ws_.flags.last_pbr_time = *last_pbr_before_object_;
+    Stop(e.what());
   }
-  ws_.store.import_in_progress = false;
-  ws_.Changed();
+  writer_ = nullptr;
+}
+
+void XmlScheduleImport::Stop(const std::string& reason) {
+  ReportFailure(reason);
+  writer_->RestoreAfterStop();
+  // A PBR object that stopped before any of its days was stored has not been taken.
+  if (last_pbr_before_object_) ws_.flags.last_pbr_time = *last_pbr_before_object_;
 }
 
 bool XmlScheduleImport::LoadSchedule(TECXMLParser& pars) {
@@ -114,16 +113,18 @@ bool XmlScheduleImport::LoadSchedule(TECXMLParser& pars) {
   return true;
 }
 
-void XmlScheduleImport::ImportEntries(const TXMLItem& root) {
+ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
   const TitAddressTable table(ws_.settings().ini());
   // One read of the table for the whole file: the table cannot change while the import runs.
   const std::vector<TableAddrEntry> entries = table.ReadAll(true);
-  if (entries.empty()) return;  // an empty table imports nothing and reports nothing
+  if (entries.empty()) return ImportEnd::kCompleted;  // an empty table imports nothing
   const XmlScheduleObjects objects(root);
-  for (entry_index_ = 0; entry_index_ < static_cast<int>(entries.size()); ++entry_index_) {
-    const TableAddrEntry& entry = entries[entry_index_];
+  for (const TableAddrEntry& entry : entries) {
     const auto& found = objects.Named(entry.XmlName());
-    for (const TXMLItem* object : found) ImportObject(*object, entry);
+    for (const TXMLItem* object : found) {
+      const ImportEnd end = ImportObject(*object, entry);
+      if (end != ImportEnd::kCompleted) return end;
+    }
     if (found.empty()) {
       journal_.AddPaneLine(JournalPane::kMemIn,
                            "Данные по " + (kDq + entry.XmlName() + kDq) + " не найдены");
@@ -131,26 +132,23 @@ void XmlScheduleImport::ImportEntries(const TXMLItem& root) {
     }
   }
   // Deleted only when every entry has been imported, so a stop loses nothing.
-  if (automatic_ && ws_.import_settings.file_del && !entries.empty()) DeleteFile();
+  if (automatic_ && ws_.import_settings.file_del) DeleteFile();
+  return ImportEnd::kCompleted;
 }
 
-std::optional<DateTime> XmlScheduleImport::TargetDate() {
-  return TryParseDate(ws_.DateControl(kind_));
-}
-
-void XmlScheduleImport::CheckFirstPoint(const DateTime& t, const std::string& name) {
+bool XmlScheduleImport::Accepted(const DateTime& t, const std::string& name) {
   DateTime& last_pbr_time = ws_.flags.last_pbr_time;
   if (kind_ == ScheduleKind::kPbr) {
     if (t >= last_pbr_time) {
       last_pbr_before_object_ = last_pbr_time;
       last_pbr_time = t;
-      return;
+      return true;
     }
     journal_.AddPaneLine(JournalPane::kMemIn,
                          "Файл " + (kDq + file_name_ + kDq) +
                              " не может быть загружен из-за наличия более позднего ПБР");
     journal_.WriteJournal(" Файл " + path_ + " не загружен из-за наличия более позднего ПБР");
-    throw ImportRefused();
+    return false;
   }
   const DateTime tomorrow = ws_.clock().Now().DateOnly().AddDays(1);
   if (t.DateOnly() != tomorrow) {
@@ -159,18 +157,20 @@ void XmlScheduleImport::CheckFirstPoint(const DateTime& t, const std::string& na
                              " не загружены. Дата графика ППБР не соответствует следующим суткам");
     journal_.WriteJournal(" Данные по " + name +
                           " не загружены . Дата графика ППБР не соответствует следующим суткам");
-    throw ImportRefused();
+    return false;
   }
   if (last_pbr_time.DateOnly() >= t.DateOnly()) {
     journal_.AddPaneLine(
         JournalPane::kMemIn,
         "Данные " + (kDq + name + kDq) + " не загружены. На указанную дату существует ПБР");
     journal_.WriteJournal(" Данные " + name + " не загружены. На указанную дату существует ПБР");
-    throw ImportRefused();
+    return false;
   }
+  return true;
 }
 
-void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntry& entry) {
+ImportEnd XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntry& entry) {
+  ImportedDayWriter& writer = *writer_;
   const std::string& name = entry.XmlName();
   if (object.SubItemCount() < 2) {
     throw XmlScheduleStructureError("у объекта " + (kDq + name + kDq) + " нет списка точек");
@@ -184,94 +184,46 @@ void XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAddrEntr
     if (point.Name() != "Time") continue;
     const DateTime t = PointTime(point, shift);
     if (first) {
-      CheckFirstPoint(t, name);
-      if (TargetDate() == t.DateOnly()) {
-        ClearDay(ws_, kind_);
-        unsaved_points_ = true;  // a stop now must bring the stored day back
-      }
+      if (!Accepted(t, name)) return ImportEnd::kRefused;
+      if (writer.TargetDate() == t.DateOnly()) writer.ClearTargetDay();
     }
     first = false;
     ReadPointValues(point, ws_.decimal_separator, current_);
-    if (TargetDate() != t.DateOnly()) {
+    if (writer.TargetDate() != t.DateOnly()) {
       if (loaded) {
-        const std::string date = ws_.DateControl(kind_);
-        ReportDayLoaded(date, name, true);
+        writer.ReportLoaded(name, true);
         if (automatic_) {
-          WriteScheduleExport(ws_, kind_, date, entry);
-          Send(true, entry, entry_index_);
+          writer.Export(entry);
+          writer.Send(entry, true);
         }
       }
-      SwitchTargetTo(t.DateOnly());
-      unsaved_points_ = false;  // the day left has been saved
+      if (writer.SwitchTo(t.DateOnly()) == DaySwitch::kCancelled) {
+        kept_date_ = FormatDate(t.DateOnly());
+        return ImportEnd::kDateKept;
+      }
       last_pbr_before_object_.reset();
     }
-    DaySchedule& day = ws_.Day(kind_);
     const int row = PointRow(t);
     for (int c = 1; c <= 3; ++c) {
-      if (!current_[c - 1].empty()) day.Cell(c, row) = current_[c - 1];
+      if (!current_[c - 1].empty()) writer.PutCell(c, row, current_[c - 1]);
     }
     if (row == 48 && k + 1 < points.SubItemCount()) {
       // The day's 24:00 value comes from the sub-item after 23:30.
       CurrentValues end_of_day = current_;
       ReadPointValues(points.SubItem(k + 1), ws_.decimal_separator, end_of_day);
       for (int c = 1; c <= 3; ++c) {
-        if (!end_of_day[c - 1].empty()) day.Cell(c, DaySchedule::kEndOfDayRow) = end_of_day[c - 1];
+        if (!end_of_day[c - 1].empty())
+          writer.PutCell(c, DaySchedule::kEndOfDayRow, end_of_day[c - 1]);
       }
     }
     loaded = true;
-    unsaved_points_ = true;
   }
-  if (!loaded) return;
-  SaveDay(ws_, kind_);
-  unsaved_points_ = false;
+  if (!loaded) return ImportEnd::kCompleted;
+  writer.SaveTargetDay();
   last_pbr_before_object_.reset();
-  ReportDayLoaded(ws_.DateControl(kind_), name, false);
-  if (automatic_) Send(false, entry, entry_index_);
-  if (!unsaved_before_) ws_.SetSaveEnabled(false);
-}
-
-void XmlScheduleImport::SwitchTargetTo(const DateTime& date) {
-  const std::string text = FormatDate(date);
-  SetDateControlText(ws_, kind_, text);
-  // The operator may cancel the save question of the day left: the points must
-  // not go into the day still shown.
-  if (ws_.RememberedDate(kind_) != text) {
-    throw StoppingError("смена даты на " + text + " отменена");
-  }
-}
-
-void XmlScheduleImport::ReportDayLoaded(const std::string& date, const std::string& name,
-                                        bool completed) {
-  // The day completed by a later point and the object's last day are worded
-  // with the quotes in different places.
-  if (completed) {
-    journal_.AddPaneLine(JournalPane::kMemIn,
-                         "График за " + date + " загружен. Объект " + (kDq + name + kDq));
-    journal_.WriteJournal(" Загружен график за " + date + ". Объект " + name);
-  } else {
-    journal_.AddPaneLine(JournalPane::kMemIn, "График за " + date + " загружен. Объект " + name);
-    journal_.WriteJournal(" Загружен график за " + date + ". Объект " + (kDq + name + kDq));
-  }
-  ws_.Changed();
-}
-
-void XmlScheduleImport::Send(bool link_last_point, const TableAddrEntry& entry, int entry_index) {
-  const std::optional<int>& connection = ws_.flags.gateway_connection;
-  if (client_ == nullptr || !connection) {
-    journal_.WriteJournal(" Нет соединения с ОИК: график объекта " + entry.XmlName() +
-                          " не передан");
-    return;
-  }
-  try {
-    SendScheduleToOik(ws_, *client_, link_last_point, *connection, ws_.Day(kind_), kind_,
-                      TransferSource::kImportSource, entry_index);
-  } catch (const StoppingError& e) {
-    // A transfer that stops (a malformed address) does not stop the import.
-    journal_.AddPaneLine(JournalPane::kMemOut, "График за " + ws_.DateControl(kind_) +
-                                                   " не передан в ОИК. Объект " +
-                                                   (kDq + entry.XmlName() + kDq) + ": " + e.what());
-    journal_.WriteJournal(" ОШИБКА: " + std::string(e.what()));
-  }
+  writer.ReportLoaded(name, false);
+  if (automatic_) writer.Send(entry, false);
+  return ImportEnd::kCompleted;
 }
 
 void XmlScheduleImport::DeleteFile() {
@@ -289,21 +241,6 @@ void XmlScheduleImport::ReportFailure(const std::string& reason) {
                        "Файл " + (kDq + file_name_ + kDq) + " не загружен: " + reason);
   journal_.WriteJournal(" Файл " + path_ + " не загружен: " + reason);
   if (!automatic_) ReportStoppingError(ws_.op(), "Файл " + file_name_ + " не загружен: " + reason);
-}
-
-void XmlScheduleImport::DiscardUnsavedPoints() {
-  // The part of an object read before a stop must not reach the day file by a
-  // later save: the day goes back to what its file holds. The file being
-  // imported stays, so nothing is lost.
-  if (!unsaved_points_) return;
-  ClearDay(ws_, kind_);
-  const std::string path = DayFilePath(ws_, ws_.RememberedDate(kind_), kind_);
-  try {
-    if (FileExists(path)) ReadDayFile(path, ws_.Day(kind_), ws_.decimal_separator);
-  } catch (const StoppingError& e) {
-    ClearDay(ws_, kind_);
-    journal_.WriteJournal(" " + std::string(e.what()));
-  }
 }
 
 }  // namespace
