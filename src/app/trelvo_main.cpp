@@ -19,6 +19,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_operator.h"
+#include "ui/qt_timers.h"
 #include "ui/station_actions.h"
 
 namespace {
@@ -89,9 +90,10 @@ int main(int argc, char** argv) {
   trelvo::Workstation ws(paths, clock, op);
   ws.decimal_separator = trelvo::LocaleDecimalSeparator();
   trelvo::ui::QtMainThread main_thread;
+  trelvo::ui::QtTimers timers;
   // The station and its gateway outlive the window, so that the window's last
   // save of its state still sees a running gateway.
-  trelvo::GatewayStation station(ws, main_thread);
+  trelvo::GatewayStation station(ws, main_thread, timers);
   trelvo::ui::TForm1 form(ws, op);
   const bool measuring = cl.quit_after_show || !cl.screenshot_dir.empty();
   // A measuring run leaves the installation's saved window and gateway state alone.

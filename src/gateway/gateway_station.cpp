@@ -8,8 +8,10 @@
 
 namespace trelvo {
 
-GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread)
-    : ws_(ws), oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
+GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers)
+    : ws_(ws),
+      timers_(timers),
+      oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
   RegisterImporter(".xml",
                    [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);

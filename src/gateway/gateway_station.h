@@ -11,17 +11,19 @@ namespace trelvo {
 class GatewayControl;
 class MainThread;
 class OikClient;
+class Timers;
 class Workstation;
 
 // The running program put together once: the OIK client, the file importers by
-// extension and the gateway control over them. main(), the headless gateway and
+// extension, the gateway control over them, and the main thread's timers that
+// the gateway's periodic work (the mail poll) runs on. main(), the headless gateway and
 // the window tests all build one, so the window's "Отправить в ОИК", "Открыть…"
 // and "Старт" run the same wiring everywhere.
 class GatewayStation {
  public:
   // The OIK client is the emulator over the installation's store; the XML
   // import is registered for ".xml".
-  GatewayStation(Workstation& ws, MainThread& main_thread);
+  GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers);
   ~GatewayStation();
   GatewayStation(const GatewayStation&) = delete;
   GatewayStation& operator=(const GatewayStation&) = delete;
@@ -34,6 +36,7 @@ class GatewayStation {
   Workstation& ws() { return ws_; }
   OikClient& oik() { return *oik_; }
   GatewayControl& gateway() { return *gateway_; }
+  Timers& timers() { return timers_; }
 
   // "Отправить в ОИК": the day of the schedule page shown, over a connection of its own.
   void SendShownDay();
@@ -46,6 +49,7 @@ class GatewayStation {
 
  private:
   Workstation& ws_;
+  Timers& timers_;
   std::unique_ptr<OikClient> oik_;
   NewFileImporters importers_;
   // Last, so that it stops before the client and the importers go.

@@ -40,7 +40,7 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
   ws.active_page = Page::kGateway;
 
   EventLoop loop;
-  GatewayStation station(ws, loop);
+  GatewayStation station(ws, loop, loop);
   GatewayControl& gateway = station.gateway();
   gateway.open_import_settings = [] {
     std::cerr << "Включите импорт файлов или почты в файле настроек ([Import] FileCheck, MailCheck)"

@@ -17,6 +17,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_operator.h"
+#include "ui/qt_timers.h"
 #include "ui/station_actions.h"
 
 namespace trelvo::testing {
@@ -32,6 +33,7 @@ struct WindowFixture : ::testing::Test {
   InstallationPaths paths =
       InstallationPaths::FromSettingsFile(box.Path("trelvo"), box.Path("trelvo.ini"));
   ui::QtMainThread main_thread;
+  ui::QtTimers timers;
   std::unique_ptr<Workstation> ws;
   std::unique_ptr<GatewayStation> station;
   std::unique_ptr<ui::TForm1> form;
@@ -49,7 +51,7 @@ struct WindowFixture : ::testing::Test {
     Close();
     if (!ini_text.empty()) box.WriteCp1251("trelvo.ini", ini_text);
     ws = std::make_unique<Workstation>(paths, clock, op);
-    station = std::make_unique<GatewayStation>(*ws, main_thread);
+    station = std::make_unique<GatewayStation>(*ws, main_thread, timers);
     form = std::make_unique<ui::TForm1>(*ws, op);
     form->SetActions(ui::StationActions(*station));
     form->StartUp();
