@@ -33,17 +33,7 @@ std::string CurrentDirectory() {
 
 void ReadStartupSettings(Workstation& ws) {
   SettingsFile& s = ws.settings();
-  ImportSettings& im = ws.import_settings;
-  im.time_shift = s.ReadInteger("Import", "TimeShift", 1);
-  im.mail_del = s.ReadTextBool("Import", "MailDel", true);
-  im.file_del = s.ReadTextBool("Import", "FileDel", true);
-  im.mail_time_shift = s.ReadInteger("Import", "MailTimeShift", 0);
-  im.file_check = s.ReadTextBool("Import", "FileCheck", true);
-  im.mail_check = s.ReadTextBool("Import", "MailCheck", true);
-  im.period_check = s.ReadTextBool("Import", "PeriodCheck", true);
-  im.check = s.ReadTextBool("Import", "Check", false);
-  im.path = s.ReadText("Import", "Path", CurrentDirectory());
-  im.ini = s.ReadText("Import", "Ini");
+  ws.import_settings = ReadImportSettings(s, CurrentDirectory());
 
   std::string dir = s.ReadText("DirSave", "Path");
   if (dir.empty()) {
@@ -52,8 +42,6 @@ void ReadStartupSettings(Workstation& ws) {
   }
   ws.options.day_dir = WithTrailingSlash(dir);
   ws.flags.last_pbr_time = s.ReadDateTime("TimeCheck", "Val", kZeroDateTime);
-  im.excel_check = s.ReadIniBool("Excel", "Check", false);
-  im.xml = s.ReadIniBool("Import", "XML", false);
 
   WindowState& w = ws.window;
   w.width = std::max(s.ReadIntegerText("WindowProperties", "Width", 417), WindowState::kMinWidth);

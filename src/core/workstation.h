@@ -10,6 +10,7 @@
 #include "core/platform/paths.h"
 #include "core/schedule/day_schedule.h"
 #include "core/schedule/schedule_kind.h"
+#include "core/settings/import_settings.h"
 #include "core/settings/settings_file.h"
 #include "core/text_forms.h"
 
@@ -31,22 +32,6 @@ struct Options {
   int time_shift_index = 4;           // shift in hours = index - 4
   bool auto_save = true;  // "Сохранять изменения при смене даты"
   std::string day_dir;    // ends in "/"
-};
-
-// The import settings read at start-up and kept in memory afterwards.
-struct ImportSettings {
-  int time_shift = 1;
-  int mail_time_shift = 0;
-  bool check = false;  // take the import directory from the external ini file
-  bool mail_del = true;
-  bool file_del = true;
-  bool file_check = true;
-  bool mail_check = true;
-  bool period_check = true;
-  std::string path;
-  std::string ini;
-  bool xml = false;
-  bool excel_check = false;
 };
 
 // The window geometry and page kept in the settings file.

@@ -52,10 +52,7 @@ bool GatewayControl::Start() {
       return false;
     }
   }
-  const SettingsFile& s = ws_.settings();
-  const bool mail_settings_complete = !s.ReadText("EMail", "Server").empty() &&
-                                      !s.ReadText("EMail", "Login").empty() &&
-                                      !s.ReadScrambled("EMail", "Password").empty();
+  const bool mail_settings_complete = ReadMailSettings(ws_.settings()).Complete();
   if (!mail_settings_complete) CheckMessage("Неверные параметры соединения с почтовым сервером!");
   if (im.mail_check && mail_settings_complete)
     ws_.journal().WriteJournal(" Проверка почтового сервера и приём почты пока не поддерживаются");
