@@ -38,7 +38,8 @@ struct HandOverState {
   bool cancelled = false;
 };
 
-TWFS::TWFS(std::string directory, bool watch_subtree, Callback callback, MainThread& main_thread)
+DirectoryWatcher::DirectoryWatcher(std::string directory, bool watch_subtree, Callback callback,
+                                   MainThread& main_thread)
     : directory_(WithTrailingSlash(std::move(directory))),
       watch_subtree_(watch_subtree),
       callback_(std::move(callback)),
@@ -52,22 +53,22 @@ TWFS::TWFS(std::string directory, bool watch_subtree, Callback callback, MainThr
     const int err = errno;
     if (inotify_fd_ >= 0) close(inotify_fd_);
     if (stop_fd_ >= 0) close(stop_fd_);
-    throw WFSError(SystemErrorText(err));
+    throw DirectoryWatchError(SystemErrorText(err));
   }
   watches_[wd] = "";
-  std::vector<TInfoCallBack> ignored;
+  std::vector<DirectoryChange> ignored;
   if (watch_subtree_) WatchTree("", false, ignored);
   thread_ = std::thread([this] { Run(); });
 }
 
-TWFS::~TWFS() {
+DirectoryWatcher::~DirectoryWatcher() {
   Stop();
   if (thread_.joinable()) thread_.join();
   close(inotify_fd_);
   close(stop_fd_);
 }
 
-void TWFS::Stop() {
+void DirectoryWatcher::Stop() {
   stop_requested_ = true;
   const uint64_t one = 1;
   if (write(stop_fd_, &one, sizeof one) < 0) {
@@ -75,14 +76,14 @@ void TWFS::Stop() {
   }
 }
 
-void TWFS::AddWatch(const std::string& relative_dir) {
+void DirectoryWatcher::AddWatch(const std::string& relative_dir) {
   const int wd =
       inotify_add_watch(inotify_fd_, (directory_ + relative_dir).c_str(), kFileNameChanges);
   if (wd >= 0) watches_[wd] = relative_dir;
 }
 
-void TWFS::WatchTree(const std::string& relative_dir, bool report_files,
-                     std::vector<TInfoCallBack>& records) {
+void DirectoryWatcher::WatchTree(const std::string& relative_dir, bool report_files,
+                                 std::vector<DirectoryChange>& records) {
   std::error_code ec;
   // Symbolic links are not followed: nothing outside the watched tree is reported.
   for (auto it = fs::recursive_directory_iterator(directory_ + relative_dir, ec);
@@ -93,12 +94,12 @@ void TWFS::WatchTree(const std::string& relative_dir, bool report_files,
       AddWatch(rel + "/");
     } else if (report_files && it->is_regular_file(ec)) {
       reported_by_scan_.insert(rel);
-      AddRecord(records, 1, rel);
+      AddRecord(records, ChangeAction::kAdded, rel);
     }
   }
 }
 
-void TWFS::DropWatches(const std::string& relative_dir) {
+void DirectoryWatcher::DropWatches(const std::string& relative_dir) {
   for (auto it = watches_.begin(); it != watches_.end();) {
     if (it->second.rfind(relative_dir, 0) == 0) {
       inotify_rm_watch(inotify_fd_, it->first);
@@ -109,13 +110,13 @@ void TWFS::DropWatches(const std::string& relative_dir) {
   }
 }
 
-void TWFS::RenameWatches(const std::string& from, const std::string& to) {
+void DirectoryWatcher::RenameWatches(const std::string& from, const std::string& to) {
   for (auto& [wd, dir] : watches_) {
     if (dir.rfind(from, 0) == 0) dir = to + dir.substr(from.size());
   }
 }
 
-void TWFS::Run() {
+void DirectoryWatcher::Run() {
   pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
   while (!stop_requested_) {
     if (poll(fds, 2, -1) < 0) {
@@ -124,13 +125,13 @@ void TWFS::Run() {
     }
     if (stop_requested_ || (fds[1].revents & POLLIN)) break;
     if (!(fds[0].revents & POLLIN)) continue;
-    std::vector<TInfoCallBack> records = ReadBatch();
+    std::vector<DirectoryChange> records = ReadBatch();
     if (!records.empty()) HandOver(std::move(records));
   }
   ended_ = true;
 }
 
-bool TWFS::ReadEvents(std::vector<RawEvent>& events) {
+bool DirectoryWatcher::ReadEvents(std::vector<RawEvent>& events) {
   bool overflow = false;
   for (;;) {
     const ssize_t length = read(inotify_fd_, buffer_.data(), buffer_.size());
@@ -154,18 +155,18 @@ bool TWFS::ReadEvents(std::vector<RawEvent>& events) {
   return !overflow;
 }
 
-void TWFS::AddRecord(std::vector<TInfoCallBack>& records, uint32_t action,
-                     const std::string& name) {
-  TInfoCallBack record{action, directory_, old_name_, std::string(TrimBlanks(name))};
-  if (action == 4) old_name_ = record.file_name;
-  if (action == 5) record.old_name = old_name_;
+void DirectoryWatcher::AddRecord(std::vector<DirectoryChange>& records, ChangeAction action,
+                                 const std::string& name) {
+  DirectoryChange record{action, directory_, old_name_, std::string(TrimBlanks(name))};
+  if (action == ChangeAction::kRenamedFrom) old_name_ = record.file_name;
+  if (action == ChangeAction::kRenamedTo) record.old_name = old_name_;
   records.push_back(std::move(record));
 }
 
-std::vector<TInfoCallBack> TWFS::ReadBatch() {
+std::vector<DirectoryChange> DirectoryWatcher::ReadBatch() {
   std::vector<RawEvent> events;
   const bool complete = ReadEvents(events);
-  std::vector<TInfoCallBack> records;
+  std::vector<DirectoryChange> records;
   std::vector<bool> consumed(events.size(), false);
   for (size_t i = 0; i < events.size(); ++i) {
     if (consumed[i]) continue;
@@ -207,32 +208,32 @@ std::vector<TInfoCallBack> TWFS::ReadBatch() {
       } else if (e.mask & IN_MOVED_FROM) {
         DropWatches(name + "/");
       } else if (e.mask & IN_MOVED_TO) {
-        std::vector<TInfoCallBack> ignored;  // a directory moved in adds no files of its own
+        std::vector<DirectoryChange> ignored;  // a directory moved in adds no files of its own
         AddWatch(name + "/");
         WatchTree(name + "/", false, ignored);
       }
       continue;
     }
     if (e.mask & IN_CREATE) {
-      if (reported_by_scan_.erase(name) == 0) AddRecord(records, 1, name);
+      if (reported_by_scan_.erase(name) == 0) AddRecord(records, ChangeAction::kAdded, name);
     } else if (e.mask & IN_DELETE) {
       reported_by_scan_.erase(name);
-      AddRecord(records, 2, name);
+      AddRecord(records, ChangeAction::kRemoved, name);
     } else if (e.mask & IN_MOVED_TO) {
-      AddRecord(records, 1, name);  // moved in from outside the watched tree
+      AddRecord(records, ChangeAction::kAdded, name);  // moved in from outside the watched tree
     } else if ((e.mask & IN_MOVED_FROM) && paired) {
-      AddRecord(records, 4, name);
-      AddRecord(records, 5, partner_name);
+      AddRecord(records, ChangeAction::kRenamedFrom, name);
+      AddRecord(records, ChangeAction::kRenamedTo, partner_name);
     } else if (e.mask & IN_MOVED_FROM) {
-      AddRecord(records, 2, name);  // moved out of the watched tree
+      AddRecord(records, ChangeAction::kRemoved, name);  // moved out of the watched tree
     }
   }
-  // Changes were lost: one record with action 0 stands for all of them.
-  if (!complete) AddRecord(records, 0, "");
+  // Changes were lost: one record of lost changes stands for all of them.
+  if (!complete) AddRecord(records, ChangeAction::kChangesLost, "");
   return records;
 }
 
-void TWFS::HandOver(std::vector<TInfoCallBack> records) {
+void DirectoryWatcher::HandOver(std::vector<DirectoryChange> records) {
   auto state = std::make_shared<HandOverState>();
   main_thread_.Post([this, state, records = std::move(records)] {
     {
@@ -249,7 +250,7 @@ void TWFS::HandOver(std::vector<TInfoCallBack> records) {
         state.cv.notify_all();
       }
     } done{*state};
-    for (const TInfoCallBack& record : records) {
+    for (const DirectoryChange& record : records) {
       if (stop_requested_) break;
       try {
         callback_(record);

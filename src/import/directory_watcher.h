@@ -15,18 +15,27 @@ namespace trelvo {
 
 class MainThread;
 
-// One change in the watched directory. Actions: 0 changes were lost (queue
-// overflow), 1 a file was added (created or moved in), 2 removed (deleted or
-// moved out), 3 modified, 4 renamed inside the tree: old name, 5 renamed: new name.
-struct TInfoCallBack {
-  uint32_t action = 0;
+// What happened to a file in the watched directory; the values are the
+// action codes of the system's change records.
+enum class ChangeAction : uint32_t {
+  kChangesLost = 0,  // the queue overflowed: changes were lost
+  kAdded = 1,        // created or moved in
+  kRemoved = 2,      // deleted or moved out
+  kModified = 3,
+  kRenamedFrom = 4,  // renamed inside the tree: the old name
+  kRenamedTo = 5,    // renamed inside the tree: the new name
+};
+
+// One change in the watched directory.
+struct DirectoryChange {
+  ChangeAction action = ChangeAction::kChangesLost;
   std::string directory;  // the watched directory, ending in "/"
-  std::string old_name;   // on action 5: the name of the action-4 record before it
+  std::string old_name;   // on kRenamedTo: the name of the kRenamedFrom record before it
   std::string file_name;  // relative to the watched directory, subdirectory included
 };
 
 // The directory cannot be watched; the message is the system's reason.
-class WFSError : public std::runtime_error {
+class DirectoryWatchError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -35,16 +44,17 @@ class WFSError : public std::runtime_error {
 // own. Each batch of changes is handed to the main thread, and the watcher waits
 // until the callback has run for every record there before it reads on; changes
 // that happen meanwhile are kept by the kernel for the next read.
-class TWFS {
+class DirectoryWatcher {
  public:
-  using Callback = std::function<void(const TInfoCallBack&)>;
+  using Callback = std::function<void(const DirectoryChange&)>;
 
-  // Starts watching at once; throws WFSError when the directory cannot be watched.
-  TWFS(std::string directory, bool watch_subtree, Callback callback, MainThread& main_thread);
+  // Starts watching at once; throws DirectoryWatchError when the directory cannot be watched.
+  DirectoryWatcher(std::string directory, bool watch_subtree, Callback callback,
+                   MainThread& main_thread);
   // Stops and waits for the thread to end.
-  ~TWFS();
-  TWFS(const TWFS&) = delete;
-  TWFS& operator=(const TWFS&) = delete;
+  ~DirectoryWatcher();
+  DirectoryWatcher(const DirectoryWatcher&) = delete;
+  DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
   // Asks the thread to end and returns at once. A batch already waiting for the
   // main thread is dropped before its next record.
@@ -66,7 +76,7 @@ class TWFS {
   // below it. Files found there are reported as added when report_files is set
   // (a directory just created may hold files made before its watch existed).
   void WatchTree(const std::string& relative_dir, bool report_files,
-                 std::vector<TInfoCallBack>& records);
+                 std::vector<DirectoryChange>& records);
   void AddWatch(const std::string& relative_dir);
   // Forgets the watches of a directory that left the tree, and of those below it.
   void DropWatches(const std::string& relative_dir);
@@ -76,9 +86,10 @@ class TWFS {
   // that the read cut in two. False on overflow.
   bool ReadEvents(std::vector<RawEvent>& events);
   // Turns one read of inotify events into records.
-  std::vector<TInfoCallBack> ReadBatch();
-  void AddRecord(std::vector<TInfoCallBack>& records, uint32_t action, const std::string& name);
-  void HandOver(std::vector<TInfoCallBack> records);
+  std::vector<DirectoryChange> ReadBatch();
+  void AddRecord(std::vector<DirectoryChange>& records, ChangeAction action,
+                 const std::string& name);
+  void HandOver(std::vector<DirectoryChange> records);
 
   std::string directory_;
   bool watch_subtree_;

@@ -72,10 +72,10 @@ const FileImporter* NewFileImporters::Find(const std::string& extension) const {
 }
 
 void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
-                           const TInfoCallBack& record) {
+                           const DirectoryChange& record) {
   for (int round = 0; round < kMailWaitRounds && ws.flags.mail_import_in_progress; ++round)
     ws.clock().SleepMs(kMailWaitMs);
-  if (record.action != 1) return;
+  if (record.action != ChangeAction::kAdded) return;
   const std::string extension = ExtensionOf(record.file_name);
   const bool xml = extension == ".xml" && ws.import_settings.xml;
   const bool spreadsheet = (extension == ".xlsx" || extension == ".xls" || extension == ".csv") &&
@@ -138,11 +138,11 @@ void DirectoryWatch::StartDirectoryWatch(const std::string& directory, bool watc
   ReapEnded();
   StopDirectoryWatch();
   try {
-    current_ = std::make_unique<TWFS>(
+    current_ = std::make_unique<DirectoryWatcher>(
         directory, watch_subtree,
-        [this](const TInfoCallBack& record) { HandleDirectoryChange(ws_, importers_, record); },
+        [this](const DirectoryChange& record) { HandleDirectoryChange(ws_, importers_, record); },
         main_thread_);
-  } catch (const WFSError& e) {
+  } catch (const DirectoryWatchError& e) {
     ws_.journal().WriteJournal(" Не удалось начать наблюдение за директорией " + directory + ": " +
                                e.what());
   }
@@ -157,7 +157,7 @@ void DirectoryWatch::StopDirectoryWatch() {
 }
 
 void DirectoryWatch::ReapEnded() {
-  std::erase_if(ending_, [](const std::unique_ptr<TWFS>& w) { return w->Ended(); });
+  std::erase_if(ending_, [](const std::unique_ptr<DirectoryWatcher>& w) { return w->Ended(); });
 }
 
 }  // namespace trelvo

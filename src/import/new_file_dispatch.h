@@ -31,7 +31,7 @@ class NewFileImporters {
 // One change record from the watcher: only an added file with the exact
 // lower-case extension of an import that is on goes on to ProcessNewFile.
 void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
-                           const TInfoCallBack& record);
+                           const DirectoryChange& record);
 
 // Waits 5 s, makes sure no other program has the file open (again after 10 s),
 // then hands it to its import. A failed import is journalled and later files
@@ -60,8 +60,8 @@ class DirectoryWatch {
   Workstation& ws_;
   MainThread& main_thread_;
   const NewFileImporters& importers_;
-  std::unique_ptr<TWFS> current_;
-  std::vector<std::unique_ptr<TWFS>> ending_;
+  std::unique_ptr<DirectoryWatcher> current_;
+  std::vector<std::unique_ptr<DirectoryWatcher>> ending_;
 };
 
 }  // namespace trelvo

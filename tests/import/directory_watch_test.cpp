@@ -196,9 +196,9 @@ TEST_F(DirectoryWatchTest, StoppingIsHarmlessIdleTwiceAndWithABatchWaiting) {
   // A batch waits for the main thread when the watcher is stopped and destroyed:
   // it ends at once, and the batch then does nothing.
   {
-    std::vector<TInfoCallBack> seen;
-    auto watcher = std::make_unique<TWFS>(
-        in, false, [&](const TInfoCallBack& r) { seen.push_back(r); }, main_thread);
+    std::vector<DirectoryChange> seen;
+    auto watcher = std::make_unique<DirectoryWatcher>(
+        in, false, [&](const DirectoryChange& r) { seen.push_back(r); }, main_thread);
     box.WriteFile("in/late.xml", "<PBR/>");
     ASSERT_TRUE(WaitFor([&] { return main_thread.Pending() > 0; }));
     const auto start = std::chrono::steady_clock::now();
@@ -216,26 +216,26 @@ TEST(DirectoryWatcher, RenamesInsideTheTreeArePairedAndMovesOutAreRemovals) {
   box.WriteFile("in/a.tmp", "x");
   box.WriteFile("in/gone.xml", "x");
   QueuedMainThread main_thread;
-  std::vector<TInfoCallBack> records;
-  TWFS watcher(
-      box.Path("in"), true, [&](const TInfoCallBack& r) { records.push_back(r); }, main_thread);
+  std::vector<DirectoryChange> records;
+  DirectoryWatcher watcher(
+      box.Path("in"), true, [&](const DirectoryChange& r) { records.push_back(r); }, main_thread);
   fs::rename(box.Path("in/a.tmp"), box.Path("in/sub/a.xml"));
   fs::rename(box.Path("in/gone.xml"), box.Path("out/gone.xml"));
   ASSERT_TRUE(WaitFor([&] {
     main_thread.RunPending();
     return records.size() >= 3;
   }));
-  EXPECT_EQ(records[0].action, 4u);
+  EXPECT_EQ(records[0].action, ChangeAction::kRenamedFrom);
   EXPECT_EQ(records[0].file_name, "a.tmp");
-  EXPECT_EQ(records[1].action, 5u);
+  EXPECT_EQ(records[1].action, ChangeAction::kRenamedTo);
   EXPECT_EQ(records[1].file_name, "sub/a.xml");
   EXPECT_EQ(records[1].old_name, "a.tmp");
   EXPECT_EQ(records[1].directory, box.Path("in/"));
-  EXPECT_EQ(records[2].action, 2u);
+  EXPECT_EQ(records[2].action, ChangeAction::kRemoved);
   EXPECT_EQ(records[2].file_name, "gone.xml");
-  EXPECT_THROW(TWFS(
-                   box.Path("none"), false, [](const TInfoCallBack&) {}, main_thread),
-               WFSError);
+  EXPECT_THROW(DirectoryWatcher(
+                   box.Path("none"), false, [](const DirectoryChange&) {}, main_thread),
+               DirectoryWatchError);
 }
 
 }  // namespace
