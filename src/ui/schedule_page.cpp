@@ -18,6 +18,15 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
+bool SameCells(const DaySchedule& a, const DaySchedule& b) {
+  for (int c = 0; c < DaySchedule::kColumns; ++c) {
+    for (int r = 0; r < DaySchedule::kRows; ++r) {
+      if (a.Cell(c, r) != b.Cell(c, r)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
@@ -89,8 +98,12 @@ bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
 
 void SchedulePage::Refresh() {
   refreshing_ = true;
-  model_->Refresh();
-  FitColumns();  // whatever changed the day, its columns fit it
+  const DaySchedule& day = ws_.Day(kind_);
+  if (!shown_day_ || !SameCells(*shown_day_, day)) {
+    model_->Refresh();
+    FitColumns();  // whatever changed the day, its columns fit it
+    shown_day_ = day;
+  }
   const QDate date = QDate::fromString(QString::fromStdString(ws_.DateControl(kind_)), kDateFormat);
   if (date.isValid() && date != date_control_->date()) date_control_->setDate(date);
   const bool shown = ws_.store.date_control_shown[DayIndex(kind_)];

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
+#include "core/schedule/day_schedule.h"
 #include "core/schedule/schedule_kind.h"
 
 class QDateEdit;
@@ -27,7 +29,8 @@ class SchedulePage : public QWidget {
   QDateEdit* date_control() const { return date_control_; }
 
   // Shows what the workstation holds now: cells with fitted columns, the date,
-  // the date control shown or not.
+  // the date control shown or not. The cells and columns are redone only when
+  // the day differs from the one shown, so a change elsewhere costs no re-fit.
   void Refresh();
   // Places the date control over cell (0,0), shows and focuses it.
   void ShowDateControl();
@@ -47,6 +50,7 @@ class SchedulePage : public QWidget {
   ScheduleGrid* grid_;
   QDateEdit* date_control_;
   bool refreshing_ = false;
+  std::optional<DaySchedule> shown_day_;  // the day as the grid last showed it
 };
 
 }  // namespace trelvo::ui
