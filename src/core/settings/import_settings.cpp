@@ -4,16 +4,31 @@
 
 namespace trelvo {
 
+namespace {
+
+// The [Import] switches kept as text booleans ("-1" for true).
+struct SwitchKey {
+  const char* key;
+  bool ImportSettings::*member;
+  bool default_value;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {"MailDel", &ImportSettings::mail_del, true},
+    {"FileDel", &ImportSettings::file_del, true},
+    {"FileCheck", &ImportSettings::file_check, true},
+    {"MailCheck", &ImportSettings::mail_check, true},
+    {"PeriodCheck", &ImportSettings::period_check, true},
+    {"Check", &ImportSettings::check, false},
+};
+
+}  // namespace
+
 ImportSettings ReadImportSettings(const SettingsFile& s, const std::string& default_path) {
   ImportSettings im;
   im.time_shift = s.ReadInteger("Import", "TimeShift", 1);
-  im.mail_del = s.ReadTextBool("Import", "MailDel", true);
-  im.file_del = s.ReadTextBool("Import", "FileDel", true);
   im.mail_time_shift = s.ReadInteger("Import", "MailTimeShift", 0);
-  im.file_check = s.ReadTextBool("Import", "FileCheck", true);
-  im.mail_check = s.ReadTextBool("Import", "MailCheck", true);
-  im.period_check = s.ReadTextBool("Import", "PeriodCheck", true);
-  im.check = s.ReadTextBool("Import", "Check", false);
+  for (const SwitchKey& k : kSwitchKeys)
+    im.*k.member = s.ReadTextBool("Import", k.key, k.default_value);
   im.path = s.ReadText("Import", "Path", default_path);
   im.ini = s.ReadText("Import", "Ini");
   im.excel_check = s.ReadIniBool("Excel", "Check", false);
@@ -26,12 +41,7 @@ void WriteImportSettings(SettingsFile& s, const ImportSettings& im) {
   s.WriteIniBool("Import", "XML", im.xml);
   s.WriteInteger("Import", "TimeShift", im.time_shift);
   s.WriteInteger("Import", "MailTimeShift", im.mail_time_shift);
-  s.WriteTextBool("Import", "Check", im.check);
-  s.WriteTextBool("Import", "MailDel", im.mail_del);
-  s.WriteTextBool("Import", "FileDel", im.file_del);
-  s.WriteTextBool("Import", "FileCheck", im.file_check);
-  s.WriteTextBool("Import", "MailCheck", im.mail_check);
-  s.WriteTextBool("Import", "PeriodCheck", im.period_check);
+  for (const SwitchKey& k : kSwitchKeys) s.WriteTextBool("Import", k.key, im.*k.member);
   if (im.check) {
     s.WriteText("Import", "Ini", im.ini);
   } else {
