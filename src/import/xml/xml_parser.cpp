@@ -325,7 +325,15 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
     const XmlTokenKind kind = tokenizer.Next();
     const std::string_view token = tokenizer.token();
     switch (kind) {
-      case XmlTokenKind::kEnd: return;
+      case XmlTokenKind::kEnd:
+        // A document element still open is a file cut short, as an interrupted
+        // copy leaves it: its last objects would be taken for complete ones.
+        if (current != nullptr && !IsBlank(root_.Name())) {
+          throw XmlParseError("Файл оборван: корневой элемент " + std::string(root_.Name()) +
+                              " не закрыт до конца файла (строка " +
+                              std::to_string(tokenizer.line()) + ")");
+        }
+        return;
       case XmlTokenKind::kDeclaration: ReadDeclaration(token); break;
       case XmlTokenKind::kComment:
       case XmlTokenKind::kOtherMarkup: break;

@@ -3,8 +3,9 @@
 // The reader of the XML schedule files. It is written by hand rather than put on
 // a library because the import depends on its particular rules: text is read
 // byte by byte as Windows-1251 whatever the declaration says, blank runs are
-// reduced, only four entities are decoded, and a malformed tail such as an
-// unclosed element still yields a tree.
+// reduced, only four entities are decoded, and unbalanced end tags are not
+// matched by name. A document element left open at the end of the input is a
+// file cut short and fails the load.
 
 #include <string>
 #include <string_view>

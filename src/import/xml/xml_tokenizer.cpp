@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kCDataStart = "<![CDATA[";
 constexpr std::string_view kCDataEnd = "]]>";
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -258,6 +260,23 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
     token_has_entity_ = true;
     return XmlTokenKind::kCData;
   }
+  if (second == '!' && raw.starts_with(kCommentStart)) {
+    // A comment runs to its "-->", whatever ">" it holds: markup commented out
+    // must not become elements. The "--" of the end cannot be those of the start.
+    while (raw.size() < kCommentStart.size() + kCommentEnd.size() || !raw.ends_with(kCommentEnd)) {
+      close = input_.find('>', close + 1);
+      if (close == std::string_view::npos) {
+        throw XmlParseError("Комментарий не закрыт до конца файла (строка " +
+                            std::to_string(line()) + ")");
+      }
+      raw = input_.substr(start, close + 1 - start);
+    }
+    pos_ = close + 1;
+    token_ = raw;  // nothing reads a comment's text
+    token_ascii_ = false;
+    token_has_entity_ = true;
+    return XmlTokenKind::kComment;
+  }
   pos_ = close + 1;
   const XmlTokenKind kind = MarkupKind(raw);
   const bool in_tag = kind != XmlTokenKind::kComment && kind != XmlTokenKind::kDeclaration;
@@ -274,7 +293,7 @@ XmlTokenKind TXMLTokenizer::MarkupKind(std::string_view raw) {
   const char second = raw.size() > 1 ? raw[1] : '>';
   if (second == '?' || second == '!') {
     if (StartsWithIgnoreCase(raw, "<?xml")) return XmlTokenKind::kDeclaration;
-    if (raw.starts_with("<!--")) return XmlTokenKind::kComment;
+    if (raw.starts_with(kCommentStart)) return XmlTokenKind::kComment;
     if (raw.ends_with("/>")) return XmlTokenKind::kEmptyElement;
     return XmlTokenKind::kOtherMarkup;
   }

@@ -23,7 +23,7 @@ class XmlLineTooLongError : public XmlParseError {
 enum class XmlTokenKind {
   kEnd,
   kDeclaration,   // "<?xml…"
-  kComment,       // "<!--…", up to its first ">"
+  kComment,       // "<!--…-->"
   kCData,         // "<![CDATA[…]]>"
   kEmptyElement,  // "…/>"
   kEndTag,        // "</…"
