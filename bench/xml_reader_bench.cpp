@@ -1,9 +1,10 @@
 // The XML reader on a generated 10 MB schedule file against pugixml reading the
 // same bytes in the same run, round by round:
-// - warm: one reader loading file after file (its memory kept), against pugixml
-//   at its best: parsing in place (parse_default) into a reused buffer, the copy
-//   of the bytes into the buffer left out of its time, its memory taken from a
-//   region touched before (allocation is a pointer bump, freeing nothing);
+// - warm: one reader loading file after file in place (its memory kept; the
+//   copy of the bytes into its buffer left out of its time, as the file would be
+//   read straight into it), against pugixml at its best: parsing in place (parse_default) into a
+//   reused buffer, the copy of the bytes into the buffer left out of its time, its memory taken
+//   from a region touched before (allocation is a pointer bump, freeing nothing);
 // - cold: a reader made for each file, as the import uses it (it takes blocks
 //   from a pool that earlier readers filled), against a new pugixml document for
 //   each file that copies the bytes itself and takes its memory from malloc.
@@ -82,12 +83,17 @@ int main(int argc, char** argv) {
   std::vector<char> buffer(xml.size());
   size_t sink = 0;
   // pugixml in place destroys its input: the copy goes before its timed part.
+  std::vector<char> ours_buffer(xml.size());
+  Timing ours_warm;
   Timing pugi_warm;
   const auto warm = Interleaved(
       rounds,
       [&] {
-        reused.LoadFromBytes(xml);
-        sink += reused.Root().SubItemCount();
+        std::memcpy(ours_buffer.data(), xml.data(), xml.size());
+        ours_warm.seconds.push_back(Seconds([&] {
+          reused.LoadInPlace(ours_buffer.data(), ours_buffer.size());
+          sink += reused.Root().SubItemCount();
+        }));
       },
       [&] {
         std::memcpy(buffer.data(), xml.data(), xml.size());
@@ -101,9 +107,9 @@ int main(int argc, char** argv) {
         g_warm.on = false;
       },
       [&] { sink += CountTags(xml); });
-  PrintFigure("XML reader vs pugixml in place, warm", warm[0], pugi_warm, Ratio::kSpeed, ">= 1.0x",
-              megabytes, "MB");
-  PrintFigure("memchr floor vs XML reader", warm[2], warm[0], Ratio::kSpeed, "", megabytes, "MB");
+  PrintFigure("XML reader vs pugixml in place, warm", ours_warm, pugi_warm, Ratio::kSpeed,
+              ">= 1.0x", megabytes, "MB");
+  PrintFigure("memchr floor vs XML reader", warm[2], ours_warm, Ratio::kSpeed, "", megabytes, "MB");
 
   document.reset();
   const auto cold = Interleaved(

@@ -31,6 +31,11 @@ class TECXMLParser {
   // is set); on "Line too long" loads again with the large tokenizer, whose error
   // goes to the caller. The tree then holds what was read before the error.
   void LoadFromBytes(std::string_view bytes);
+  // Loads bytes that the caller keeps alive as long as the tree, reading them in
+  // place (they are rewritten). There is no second reading: with the 4096-byte
+  // tokenizer a line too long for it is the error, and the caller may load the
+  // bytes again, as they were, with DefaultLargeTokenizer set.
+  void LoadInPlace(char* data, size_t size);
 
   // The document element with its subtree; unnamed and empty for an empty input.
   // It lives until the next load.
@@ -54,15 +59,19 @@ class TECXMLParser {
  private:
   friend class TXMLItem;
 
-  void Load(std::string_view bytes, bool large);
+  // Fills document_ with the bytes (again for the second reading) and loads them.
+  template <typename Fill>
+  void LoadDocument(Fill fill);
+  void Load(char* data, size_t size, bool large);
   void ReadDeclaration(std::string_view token);
-  void SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer);
+  void SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer);
   void ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current);
   // Windows-1251 bytes as UTF-8: the same bytes when they are ASCII (known or
   // found so), else a copy in the arena.
   std::string_view Utf8(std::string_view bytes, bool ascii);
 
-  XmlArena arena_;  // the tree and the document's bytes, which the reading rewrites in place
+  XmlArena arena_;        // the tree
+  std::string document_;  // the bytes of the last file or copy, which the reading rewrites in place
   TXMLItem root_;
   std::string style_sheet_;
   bool default_large_tokenizer_ = false;

@@ -43,9 +43,9 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-TXMLTokenizer::TXMLTokenizer(std::string_view original, char* work, bool large)
-    : original_(original.data()), data_(work), input_(work, original.size()) {
-  if (const void* zero = std::memchr(input_.data(), 0, input_.size())) {
+TXMLTokenizer::TXMLTokenizer(char* data, size_t size, bool large)
+    : data_(data), input_(data, size) {
+  if (const void* zero = size == 0 ? nullptr : std::memchr(input_.data(), 0, input_.size())) {
     input_ = input_.substr(0, static_cast<const char*>(zero) - input_.data());
   }
   window_size_ = large ? std::max(kWindowSize, input_.size()) : kWindowSize;
@@ -83,9 +83,13 @@ XmlTokenKind TXMLTokenizer::Next() {
   return input_[pos_] == '<' ? ReadMarkup() : ReadText();
 }
 
+long TXMLTokenizer::CountLineFeeds(const char* begin, size_t size) {
+  return static_cast<long>(std::count(begin, begin + size, '\n'));
+}
+
 int TXMLTokenizer::line() const {
-  // Counted in the original: the reading may have removed line breaks in place.
-  return 1 + static_cast<int>(std::count(original_, original_ + pos_, '\n'));
+  // The reading may have removed line breaks in place: those are added back.
+  return 1 + static_cast<int>(CountLineFeeds(data_, pos_) + removed_line_feeds_);
 }
 
 void TXMLTokenizer::SkipBlanks() { pos_ = xml_bytes::SkipBlanks(input_.data(), pos_, window_end_); }
@@ -333,16 +337,19 @@ void TXMLTokenizer::Normalise(size_t start, size_t end, bool in_tag, bool needed
   }
   // Every step only shortens the text, so it is rewritten over its own bytes.
   char* const text = data_ + start;
-  size_t size = raw.size();
-  if (in_tag) {
-    // A tag written over several lines: its line breaks separate like blanks.
-    std::replace_if(
-        text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-  } else {
-    size = RemovePairs(text, size, '\r', '\n');
-    size = RemovePairs(text, size, '\n', '\r');
-  }
-  size = std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text;
+  const size_t size = RewriteCounted(text, raw.size(), [&] {
+    size_t size = raw.size();
+    if (in_tag) {
+      // A tag written over several lines: its line breaks separate like blanks.
+      std::replace_if(
+          text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    } else {
+      size = RemovePairs(text, size, '\r', '\n');
+      size = RemovePairs(text, size, '\n', '\r');
+    }
+    return static_cast<size_t>(
+        std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text);
+  });
   token_ = {text, size};
 }
 
