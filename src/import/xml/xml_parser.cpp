@@ -177,7 +177,7 @@ void TECXMLParser::SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
   const size_t first_blank = tokenizer.token_first_blank();
-  item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
+  item.AdoptName(Utf8(XmlTagName({tag, size}, first_blank), ascii));
   tokenizer.RewriteCounted(tag, size, [&] {
     SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
     return 0;
@@ -217,7 +217,7 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
     if (in[pos] != '<') {
       const size_t end = SkipClass(kPlain, in, pos, size);
       if (end < size && in[end] != '<') break;
-      if (current != nullptr) current->AdoptText({in + pos, end - pos});
+      if (current != nullptr) current->AdoptText({in + pos, end - pos}, arena_);
       pos = end;
       continue;
     }
@@ -296,11 +296,11 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
     if (current == nullptr) break;  // a second document element: reported the general way
     TXMLItem* item = current;
     if (empty) {
-      item = &current->New();
+      item = &current->New(arena_);
     } else if (!IsBlank(current->Name())) {
-      item = current = &current->New();
+      item = current = &current->New(arena_);
     }
-    item->name_ = name;
+    item->AdoptName(name);
     // Each "name=value" is made whole by moving the value over its opening quote.
     std::string_view* params = count == 0 ? nullptr : arena_.NewArray<std::string_view>(count);
     for (size_t i = 0; i < count; ++i) {
@@ -355,13 +355,13 @@ void TECXMLParser::Load(char* data, size_t size, bool large) {
       case XmlTokenKind::kStartTag:
         if (current == nullptr) throw second_root();
         // The first start tag names the root itself.
-        if (!IsBlank(current->Name())) current = &current->New();
+        if (!IsBlank(current->Name())) current = &current->New(arena_);
         SetNameAndAttributes(*current, tokenizer);
         break;
       case XmlTokenKind::kEmptyElement:
         if (token.size() == 5 && StartsWithIgnoreCase(token, "<br/>")) break;
         if (current == nullptr) throw second_root();
-        SetNameAndAttributes(current->New(), tokenizer);
+        SetNameAndAttributes(current->New(arena_), tokenizer);
         break;
       case XmlTokenKind::kEndTag:
         // End tags beyond the document element's are ignored.
@@ -375,12 +375,12 @@ void TECXMLParser::Load(char* data, size_t size, bool large) {
                 ? tokenizer.RewriteCounted(text, token.size(),
                                            [&] { return DecodeXmlEntities(text, token.size()); })
                 : token.size();
-        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()));
+        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()), arena_);
         break;
       }
       case XmlTokenKind::kCData:
         if (current == nullptr) break;
-        current->cdata_ = Utf8(
+        current->MutableExtra(arena_).cdata = Utf8(
             token.substr(kCDataStartLength, token.size() - kCDataStartLength - kCDataEndLength),
             false);
         break;
