@@ -42,20 +42,6 @@ void TXMLItem::Clear() {
 
 TXMLItem& TXMLItem::New() { return New(Arena()); }
 
-TXMLItem& TXMLItem::New(XmlArena& arena) {
-  // The room is full when the count is 4 or a larger power of two.
-  const int count = sub_item_count_;
-  if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
-    // The old array stays in the arena until the next document.
-    TXMLItem** grown = arena.NewArray<TXMLItem*>(count == 0 ? 4 : count * 2);
-    if (count > 0) std::memcpy(grown, sub_items_, sizeof(TXMLItem*) * count);
-    sub_items_ = grown;
-  }
-  TXMLItem* item = arena.New<TXMLItem>(this);
-  sub_items_[sub_item_count_++] = item;
-  return *item;
-}
-
 void TXMLItem::SetName(std::string_view name) { Assign(name_, name_size_, Arena().Copy(name)); }
 
 void TXMLItem::AppendText(std::string_view text) {
@@ -63,8 +49,7 @@ void TXMLItem::AppendText(std::string_view text) {
   AdoptText(arena.Copy(text), arena);
 }
 
-void TXMLItem::AdoptText(std::string_view text, XmlArena& arena) {
-  // Text tokens carry no leading or trailing blanks, so an empty text is a blank one.
+void TXMLItem::JoinText(std::string_view text, XmlArena& arena) {
   if (text_size_ == 0) {
     Assign(text_, text_size_, text);
     if (extra_ != nullptr) extra_->text_capacity = 0;

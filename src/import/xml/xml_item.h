@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "import/xml/xml_arena.h"
 
 namespace trelvo {
 
 class TECXMLParser;
-class XmlArena;
 
 // One element of a document read by TECXMLParser. All texts are UTF-8 (the
 // file's bytes are read as Windows-1251). The element owns its sub-items;
@@ -72,9 +74,29 @@ class TXMLItem {
   XmlArena& Arena() const;
   Extra& MutableExtra(XmlArena& arena);
   // The parser's versions: the texts already live as long as the tree.
-  TXMLItem& New(XmlArena& arena);
+  TXMLItem& New(XmlArena& arena) {
+    // The room is full when the count is 4 or a larger power of two.
+    const int count = sub_item_count_;
+    if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
+      // The old array stays in the arena until the next document.
+      TXMLItem** grown = arena.NewArray<TXMLItem*>(count == 0 ? 4 : count * 2);
+      if (count > 0) std::memcpy(grown, sub_items_, sizeof(TXMLItem*) * count);
+      sub_items_ = grown;
+    }
+    TXMLItem* item = arena.New<TXMLItem>(this);
+    sub_items_[sub_item_count_++] = item;
+    return *item;
+  }
   void AdoptName(std::string_view name) { Assign(name_, name_size_, name); }
-  void AdoptText(std::string_view text, XmlArena& arena);
+  void AdoptText(std::string_view text, XmlArena& arena) {
+    // Text tokens carry no leading or trailing blanks, so an empty text is a blank one.
+    if (text_size_ == 0 && extra_ == nullptr) {
+      Assign(text_, text_size_, text);
+      return;
+    }
+    JoinText(text, arena);
+  }
+  void JoinText(std::string_view text, XmlArena& arena);
   void AdoptParams(const std::string_view* params, int count) {
     params_ = params;
     param_count_ = count;
