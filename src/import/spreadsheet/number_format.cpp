@@ -123,6 +123,7 @@ enum class Tok {
   kComma,
   kPercent,
   kExponent,  // text "E+" or "E-"
+  kSlash,     // the date separator in a date, a plain "/" elsewhere
   kYear,
   kMonth,  // month or minute until resolved
   kMinute,
@@ -267,6 +268,9 @@ std::vector<Token> Tokenize(std::string_view s) {
         tokens.push_back({c == '0' ? Tok::kZero : c == '#' ? Tok::kHash : Tok::kQuestion, ""});
       }
       ++i;
+    } else if (c == '/') {
+      tokens.push_back({Tok::kSlash, ""});
+      ++i;
     } else if (c == '.') {
       tokens.push_back({Tok::kPoint, ""});
       ++i;
@@ -397,7 +401,8 @@ std::string FormatDateTime(double serial, const std::vector<Token>& tokens, bool
           out += hour < 12 ? "AM" : "PM";
         }
         break;
-      case Tok::kPoint: out += '.'; break;
+      case Tok::kPoint:
+      case Tok::kSlash: out += '.'; break;
       case Tok::kComma: out += ','; break;
       case Tok::kPercent: out += '%'; break;
       default: break;
@@ -494,6 +499,7 @@ std::string FormatFixed(double a, const std::vector<Token>& tokens, const Number
   std::string out;
   bool integer_written = false, fraction_written = false;
   seen_exponent = false;
+  seen_point = false;
   for (const Token& t : tokens) {
     switch (t.kind) {
       case Tok::kLiteral: out += t.text; break;
@@ -520,6 +526,7 @@ std::string FormatFixed(double a, const std::vector<Token>& tokens, const Number
         seen_point = true;
         break;
       case Tok::kPercent: out += '%'; break;
+      case Tok::kSlash: out += '/'; break;
       case Tok::kExponent:
         if (!integer_written) {
           out += integer;
@@ -627,8 +634,11 @@ bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& 
       point = true;
     } else if (digits && !point && (c == ' ' || text.substr(i, 2) == kGroupSeparator)) {
       i += c == ' ' ? 0 : 1;  // grouping blanks between digits
-      const size_t next = i + 1;
-      if (next >= text.size() || text[next] < '0' || text[next] > '9') return false;
+      // A group is three digits.
+      for (size_t k = i + 1; k < i + 5; ++k) {
+        const bool digit = k < text.size() && text[k] >= '0' && text[k] <= '9';
+        if (digit != (k < i + 4)) return false;
+      }
     } else {
       break;
     }
