@@ -2,6 +2,7 @@
 
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
+#include "import/spreadsheet/spreadsheet_import.h"
 #include "import/xml/xml_schedule_import.h"
 #include "oik/manual_transfer.h"
 #include "oik/oik_emulator.h"
@@ -14,6 +15,11 @@ GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers&
       oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
   RegisterImporter(".xml",
                    [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
+  for (const char* extension : {".xlsx", ".xls", ".csv"}) {
+    RegisterImporter(extension, [this, extension](const std::string& path) {
+      ImportSpreadsheetFile(ws_, *oik_, path, extension);
+    });
+  }
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
   gateway_->open_import_settings = [this] { ShowImportSettings(); };
 }
