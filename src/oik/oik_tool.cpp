@@ -12,6 +12,7 @@
 #include "core/text_forms.h"
 #include "oik/oik_emulator.h"
 #include "oik/oik_store.h"
+#include "oik/put_schedule_value.h"
 
 namespace trelvo {
 namespace {
@@ -21,8 +22,10 @@ constexpr const char* kUsage =
     "  dump АДРЕС ДАТА                    значения каждой минуты дня (хранимые и прогноз)\n"
     "  set АДРЕС \"дд.мм.гггг чч:мм\" ЗНАЧЕНИЕ  записать хранимое значение\n"
     "  hourly АДРЕС ДАТА                  часовые записи за день\n"
-    "  seed АДРЕС ДАТА ЗНАЧЕНИЕ...        хранимые значения в 0:00, 1:00 … (до 48 часов подряд,\n"
-    "                                     \"-\" - час без значения), минуты между ними - линейно\n"
+    "  seed АДРЕС ДАТА ЗНАЧЕНИЕ...        значения в 0:00, 1:00 … (до 48 часов подряд, \"-\" - "
+    "час\n"
+    "                                     без значения), минуты между ними - линейно; прошедшие -\n"
+    "                                     хранимые, будущие - прогноз\n"
     "АДРЕС: номера ТИТ a1:a2:a3; ДАТА: дд.мм.гггг.\n"
     "--ini ФАЙЛ: файл настроек установки (по умолчанию trelvo.ini рядом с программой);\n"
     "хранилище ОИК лежит рядом с ним с расширением .oik.sqlite.\n";
@@ -158,9 +161,10 @@ int Hourly(const std::string& store_path, const std::vector<std::string>& words,
   return 0;
 }
 
-// Stored values at the whole hours of a date and after it, and the minutes
-// between two hours with values filled linearly, as the OIK keeps a curve:
-// enough to try a UDG command by hand.
+// Values at the whole hours of a date and after it, and the minutes between
+// two hours with values filled linearly, as a schedule transfer leaves a curve
+// (stored up to the current minute, forecast after it): enough to try a UDG
+// command by hand.
 int Seed(const std::string& store_path, const std::vector<std::string>& words, std::ostream& out) {
   constexpr size_t kMaxHours = 48;
   if (words.size() < 4 || words.size() > 3 + kMaxHours)
@@ -184,7 +188,7 @@ int Seed(const std::string& store_path, const std::vector<std::string>& words, s
           ramp ? static_cast<float>(*hours[h] + (double{*hours[h + 1]} - *hours[h]) / 60 * m)
                : *hours[h];
       const Utime time = start + static_cast<Utime>(h * 3600 + m * 60);
-      if (oik.tmcSetAnalog(connection.id(), address, value, oik.Utime2Str(time)) != 1)
+      if (!PutScheduleValue(oik, connection.id(), address, time, value))
         connection.Fail("значение не записано");
       ++minutes;
     }
