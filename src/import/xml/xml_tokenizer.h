@@ -97,7 +97,8 @@ class TXMLTokenizer {
     bool ascii = true;
   };
   Scan ScanTo(char stop, size_t from) const;
-  // Moves past bytes 0 … 32 up to the window's end.
+  // Moves past bytes 1 … 32 up to the window's end (once the end of the input
+  // is found, there is no zero byte).
   void SkipBlanks();
   void Refill();
   // Moves to the window that holds the position; false at the end of the input.
