@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/platform/codepage.h"
-#include "core/platform/file_io.h"
+#include "import/schedule_file.h"
 #include "import/xml/xml_bytes.h"
 
 namespace trelvo {
@@ -138,7 +138,7 @@ void TECXMLParser::Clear() {
   style_sheet_.clear();
 }
 
-void TECXMLParser::LoadFromFile(const std::string& path) { LoadFromBytes(ReadFileBytes(path)); }
+void TECXMLParser::LoadFromFile(const std::string& path) { LoadFromBytes(ReadScheduleFile(path)); }
 
 void TECXMLParser::LoadFromBytes(std::string_view bytes) {
   if (!default_large_tokenizer_) {
