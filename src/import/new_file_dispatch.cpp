@@ -122,8 +122,9 @@ void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, S
       return;
     case ChangeAction::kModified:
       // A file the gateway kept (refused, say) and that has been written anew is a
-      // new schedule; the close of a file being written for the first time is not.
-      if (seen.Known(path) && !seen.Unchanged(path))
+      // new schedule; the close of a file being written for the first time is not,
+      // nor that of a file imported and deleted since.
+      if (seen.Known(path) && IdentityOf(path) && !seen.Unchanged(path))
         DispatchNewFile(ws, importers, seen, record.directory, record.file_name);
       return;
     case ChangeAction::kRemoved:

@@ -30,11 +30,13 @@ using testing::WorkstationFixture;
 struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
   QueuedMainThread main_thread;
   std::vector<std::string> imported;
-  std::vector<std::string> failing;  // paths whose import throws
+  std::vector<std::string> failing;   // paths whose import throws
+  std::vector<std::string> deleting;  // paths the import deletes, as a successful one does
   NewFileImporters importers = [this] {
     NewFileImporters xml_only;
     xml_only.Register(".xml", [this](const std::string& path) {
       imported.push_back(path);
+      if (std::find(deleting.begin(), deleting.end(), path) != deleting.end()) fs::remove(path);
       for (const auto& f : failing) {
         if (f == path) throw StoppingError("файл испорчен");
       }
@@ -242,6 +244,13 @@ TEST_F(DirectoryWatchTest, ACorrectedFileWrittenOverAKeptOneIsImportedAgain) {
 
   box.WriteFile("in/a.xml", "<PBR>corrected</PBR>");  // written over in place
   EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "a.xml"});
+
+  // The close of a file written for the first time, and imported and deleted
+  // since, brings nothing more.
+  deleting.push_back(in + "gone.xml");
+  box.WriteFile("in/gone.xml", "<PBR/>");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "gone.xml"});
+  EXPECT_FALSE(MemInHas("Не удалось открыть файл"));
 
   // A name given by a rename inside the directory stays ignored when written to.
   box.WriteFile("in/c.tmp", "<PBR/>");
