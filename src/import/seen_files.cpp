@@ -18,16 +18,10 @@ int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 +
 template <typename Visit>
 void WalkTree(const std::string& directory, bool subtree, Visit visit) {
   std::error_code ec;
-  if (subtree) {
-    for (auto it = fs::recursive_directory_iterator(directory, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_symlink(ec) || !it->is_directory(ec)) visit(it->path().string());
-    }
-  } else {
-    for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-      if (it->is_symlink(ec) || !it->is_directory(ec)) visit(it->path().string());
-    }
+  for (auto it = fs::recursive_directory_iterator(directory, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!subtree) it.disable_recursion_pending();
+    if (it->is_symlink(ec) || !it->is_directory(ec)) visit(it->path().string());
   }
 }
 
