@@ -16,5 +16,9 @@ constexpr size_t kMaxScheduleFileBytes = size_t{256} << 20;
 inline std::string ReadScheduleFile(const std::string& path) {
   return ReadRegularFile(path, kMaxScheduleFileBytes);
 }
+// The same test for a reader that opens the file itself.
+inline void CheckScheduleFile(const std::string& path) {
+  CheckRegularFile(path, kMaxScheduleFileBytes);
+}
 
 }  // namespace trelvo

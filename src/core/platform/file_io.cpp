@@ -80,24 +80,45 @@ std::string ReadFileBytes(const std::string& path) {
   return ReadOpenFile(fd, path, std::string().max_size() - 1);
 }
 
-std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
+namespace {
+
+std::string TooBigText(const std::string& path, size_t max_bytes) {
+  return "Не удалось прочитать файл \"" + path + "\": файл больше " +
+         std::to_string(max_bytes >> 20) + " МБ";
+}
+
+// Opens a file from outside for reading and returns its descriptor, once it is
+// known to be a regular file of at most max_bytes; the size goes to size.
+int OpenRegularFile(const std::string& path, size_t max_bytes, size_t& size) {
   // Opening without blocking: a pipe with no writer would otherwise wait for one for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) ThrowFileError("Не удалось открыть файл", path, errno);
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const std::string too_big = "Не удалось прочитать файл \"" + path + "\": файл больше " +
-                              std::to_string(max_bytes >> 20) + " МБ";
-  if (!regular || static_cast<size_t>(st.st_size) > max_bytes) {
+  size = regular ? static_cast<size_t>(st.st_size) : 0;
+  if (!regular || size > max_bytes) {
     ::close(fd);
     if (!regular)
       throw FileError("Не удалось прочитать файл \"" + path + "\": это не обычный файл");
-    throw FileError(too_big);
+    throw FileError(TooBigText(path, max_bytes));
   }
-  std::string out = ReadOpenFile(fd, path, max_bytes, static_cast<size_t>(st.st_size));
+  return fd;
+}
+
+}  // namespace
+
+std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, max_bytes, size);
+  std::string out = ReadOpenFile(fd, path, max_bytes, size);
   // A file that grew while it was read.
-  if (out.size() > max_bytes) throw FileError(too_big);
+  if (out.size() > max_bytes) throw FileError(TooBigText(path, max_bytes));
   return out;
+}
+
+void CheckRegularFile(const std::string& path, size_t max_bytes) {
+  size_t size = 0;
+  ::close(OpenRegularFile(path, max_bytes, size));
 }
 
 bool FileExists(const std::string& path) {
