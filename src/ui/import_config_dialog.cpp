@@ -169,6 +169,7 @@ void TImpConfig::BuildMailBlock(QWidget* box) {
   password_caption_ = new QLabel(QStringLiteral("Пароль:"), box);
   password_ = Named(new QLineEdit(box), "PasswordEdit");
   password_->setEchoMode(QLineEdit::Password);
+  password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
   test_ = Named(new QPushButton(QStringLiteral("Проверить связь"), box), "TestButton");
   test_->setAutoDefault(false);
   at_time_ =
