@@ -24,7 +24,8 @@ class Workstation;
 class GatewayStation {
  public:
   // The OIK client is the emulator over the installation's store; the XML
-  // import is registered for ".xml".
+  // import is registered for ".xml", the spreadsheet import for ".xlsx",
+  // ".xls" and ".csv".
   GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers);
   ~GatewayStation();
   GatewayStation(const GatewayStation&) = delete;
