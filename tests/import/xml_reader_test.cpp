@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/platform/codepage.h"
+#include "core/platform/file_io.h"
 #include "import/xml/xml_parser.h"
 #include "support/sandbox.h"
 
@@ -479,6 +487,58 @@ TEST(XmlReaderTest, UnreadableFileIsAFileError) {
   Sandbox sandbox;
   TECXMLParser parser;
   EXPECT_THROW(parser.LoadFromFile(sandbox.Path("missing.xml")), FileError);
+}
+
+// Loads the file in a child process with a memory cap, so that a reading that
+// hangs or runs out of memory fails the test instead of the whole run. The
+// child's exit code is 0 when the load threw a FileError holding the expected text.
+bool RefusedAtOnce(const std::string& path, const std::string& reason) {
+  const pid_t child = fork();
+  if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's reserved memory would not fit under a cap
+    rlimit memory{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    try {
+      TECXMLParser parser;
+      parser.LoadFromFile(path);
+    } catch (const FileError& e) {
+      _exit(std::string(e.what()).find(reason) == std::string::npos ? 3 : 0);
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(1);
+  }
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(XmlReaderTest, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
+  Sandbox sandbox;
+  const std::string fifo = sandbox.Path("pipe.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = sandbox.Path("zero.xml");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string huge = sandbox.Path("huge.xml");
+  sandbox.WriteFile("huge.xml", "<PBR/>");
+  std::filesystem::resize_file(huge, (256u << 20) + 1);  // sparse: costs no disk
+
+  EXPECT_TRUE(RefusedAtOnce(fifo, "это не обычный файл")) << "a pipe without a writer";
+  EXPECT_TRUE(RefusedAtOnce(zero, "это не обычный файл")) << "a link to an endless device";
+  EXPECT_TRUE(RefusedAtOnce(huge, "файл больше 256 МБ"));
+  // The limit itself is read.
+  const std::string ten = sandbox.WriteFile("ten.xml", "<PBR></PBR>");
+  EXPECT_EQ(ReadRegularFile(ten, 11), "<PBR></PBR>");
+  EXPECT_THROW(ReadRegularFile(ten, 10), FileError);
 }
 
 }  // namespace

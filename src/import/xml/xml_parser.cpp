@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/platform/codepage.h"
-#include "core/platform/file_io.h"
+#include "import/schedule_file.h"
 #include "import/xml/xml_bytes.h"
 
 namespace trelvo {
@@ -140,7 +140,7 @@ void TECXMLParser::Clear() {
 
 void TECXMLParser::LoadFromFile(const std::string& path) {
   // Read straight into the buffer that the reading rewrites in place.
-  LoadDocument([&] { document_ = ReadFileBytes(path); });
+  LoadDocument([&] { document_ = ReadScheduleFile(path); });
 }
 
 void TECXMLParser::LoadFromBytes(std::string_view bytes) {

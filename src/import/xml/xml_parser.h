@@ -24,7 +24,8 @@ class TECXMLParser {
   TECXMLParser& operator=(const TECXMLParser&) = delete;
 
   // Reads the whole file (it stays open to other programs meanwhile) and loads it.
-  // Throws FileError when the file cannot be read and XmlParseError when its
+  // Throws FileError when the file cannot be read, is not a regular file or is
+  // larger than kMaxScheduleFileBytes, and XmlParseError when its
   // content cannot be read as a document.
   void LoadFromFile(const std::string& path);
   // Loads with the 4096-byte tokenizer (or the large one when DefaultLargeTokenizer
