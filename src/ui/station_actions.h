@@ -9,7 +9,7 @@ class GatewayStation;
 namespace trelvo::ui {
 
 // The window's buttons over the program's one assembly: "Отправить в ОИК",
-// "Старт", "Открыть…" and "Свойства".
+// "Старт", "Открыть…", "Свойства" and "Создать команду…".
 TForm1Actions StationActions(GatewayStation& station);
 
 }  // namespace trelvo::ui

@@ -1,25 +1,39 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
+
+#include "oik/command_history.h"
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace trelvo::ui {
 
-// The UDG page: the command history grid GridCmd with its six headings and the
-// button "Создать команду…".
+class CommandHistoryModel;
+
+// The UDG page: the label "История команд:", the command history grid GridCmd
+// with its six headings, and the button "Создать команду…".
 class UdgPage : public QWidget {
   Q_OBJECT
 
  public:
   explicit UdgPage(QWidget* parent);
 
-  QTableWidget* history() const { return history_; }
+  QTableView* history() const { return history_; }
   QPushButton* create_button() const { return create_; }
+  // The rows the grid shows, as the file gave them.
+  const std::vector<CommandHistoryRow>& rows() const;
+
+  // LoadCommandHistory: the grid filled from the history file and its columns
+  // fitted to their texts. False when the load stopped on an error; the rows
+  // read before it are shown.
+  bool LoadCommandHistory(const std::string& path);
 
  private:
-  QTableWidget* history_;
+  CommandHistoryModel* model_;
+  QTableView* history_;
   QPushButton* create_;
 };
 
