@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the desktop program: the time from the process start to the main
-# window shown, and the resident memory then, with 1000 objects in [TableAddr]
-# and, for comparison, with an empty settings file. Runs under Xvfb when it is
+# window shown, and the resident memory then, with 1000 objects in [TableAddr],
+# with a UDG command history of 10 000 lines (starting on the PBR page and on
+# the UDG page, which reads and fits the history before it shows) and, for
+# comparison, with an empty settings file. Runs under Xvfb when it is
 # installed (a real X server), otherwise on the offscreen platform.
 #   bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -13,7 +15,7 @@ program="$PWD/$build/src/app/trelvo"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/empty"
+mkdir -p "$work/big" "$work/history" "$work/history-udg" "$work/empty"
 {
   printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n'
   printf '[TableAddr]\r\nCount=1000\r\n'
@@ -22,6 +24,21 @@ mkdir -p "$work/big" "$work/empty"
       "$i" "$i" "$((12355 + i))" "$i" "$i" "$i" "$i" "$i" "$i" "$i"
   done
 } | iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.ini"
+# 10 000 commands, one a minute back from 15.03.2007 23:59, latest begin first.
+awk 'BEGIN {
+  split("31 28 31 30 31 30 31 31 30 31 30 31", dim, " ");
+  d = 15; m = 3; t = 24 * 60 - 1;
+  for (i = 0; i < 10000; i++) {
+    h = int(t / 60); n = t % 60;
+    e = (t + 60) % 1440;
+    printf "%02d.%02d.2007 %02d:%02d;%d;%02d.%02d.2007 %02d:%02d;%02d.%02d.2007 %02d:%02d;%d,5;Оператор %d;\r\n",
+      d, m, h, n, i % 4, d, m, h, n, d, m, int(e / 60), e % 60, i % 100, i % 7;
+    if (--t < 0) { t = 1439; if (--d < 1) { m--; d = dim[m]; } }
+  }
+}' | iconv -f UTF-8 -t CP1251 > "$work/history/trelvo.all"
+printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n' > "$work/history/trelvo.ini"
+cp "$work/history/trelvo.all" "$work/history-udg/"
+printf '[WindowProperties]\r\nPage=UDG\r\n' > "$work/history-udg/trelvo.ini"
 
 # One line per run: "<ms from before exec to shown> <ms seen by the process> <VmRSS kB>".
 cat > "$work/measure.sh" <<'INNER'
@@ -58,6 +75,10 @@ report() {
 platform=$(command -v xvfb-run >/dev/null && echo Xvfb || echo offscreen)
 echo "trelvo start-up ($platform, $(nproc) cores)"
 run "$program" "$work/big/trelvo.ini" "$runs" > "$work/big.txt"
+run "$program" "$work/history/trelvo.ini" "$runs" > "$work/history.txt"
+run "$program" "$work/history-udg/trelvo.ini" "$runs" > "$work/history-udg.txt"
 run "$program" "$work/empty/trelvo.ini" "$runs" > "$work/empty.txt"
 report "1000 objects in [TableAddr]" "$work/big.txt"
+report "10 000 UDG commands" "$work/history.txt"
+report "the same, UDG page shown" "$work/history-udg.txt"
 report "empty settings file" "$work/empty.txt"

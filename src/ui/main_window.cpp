@@ -134,7 +134,7 @@ void TForm1::BuildStatusBar() {
 
 void TForm1::StartUp() {
   RunAction([this] { trelvo::StartUp(ws_); });
-  udg_page_->LoadCommandHistory(ws_.paths().history);
+  udg_page_->SetHistoryFile(ws_.paths().history);
   // Placed in the centre of the screen, then sized from the settings.
   QSize size(std::max(ws_.window.width, WindowState::kMinWidth),
              std::max(ws_.window.height, WindowState::kMinHeight));
@@ -239,8 +239,7 @@ void TForm1::BitBtn5Click() {
       if (form.exec() != QDialog::Accepted) return std::nullopt;
       return form.input();
     };
-    if (actions_.create_udg_command(udg_page_->rows(), dialog))
-      udg_page_->LoadCommandHistory(ws_.paths().history);
+    if (actions_.create_udg_command(udg_page_->rows(), dialog)) udg_page_->LoadCommandHistory();
   });
 }
 void TForm1::BitBtn7Click() { RunAction(actions_.open_xml); }

@@ -38,8 +38,20 @@ UdgPage::UdgPage(QWidget* parent) : QWidget(parent) {
 
 const std::vector<CommandHistoryRow>& UdgPage::rows() const { return model_->rows(); }
 
-bool UdgPage::LoadCommandHistory(const std::string& path) {
-  CommandHistory history = trelvo::LoadCommandHistory(path);
+void UdgPage::SetHistoryFile(std::string path) {
+  path_ = std::move(path);
+  loaded_ = false;
+  if (isVisible()) LoadCommandHistory();
+}
+
+void UdgPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!loaded_ && !path_.empty()) LoadCommandHistory();
+}
+
+bool UdgPage::LoadCommandHistory() {
+  loaded_ = true;
+  CommandHistory history = trelvo::LoadCommandHistory(path_);
   model_->SetRows(std::move(history.rows));
   AutoSizeColumns(history_, false);
   return history.complete;

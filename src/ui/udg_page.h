@@ -26,12 +26,21 @@ class UdgPage : public QWidget {
   // The rows the grid shows, as the file gave them.
   const std::vector<CommandHistoryRow>& rows() const;
 
+  // The history file the grid shows. It is read when the page is first shown
+  // (a start on another page does not wait for a long history) and at once
+  // when the page is showing.
+  void SetHistoryFile(std::string path);
   // LoadCommandHistory: the grid filled from the history file and its columns
   // fitted to their texts. False when the load stopped on an error; the rows
   // read before it are shown.
-  bool LoadCommandHistory(const std::string& path);
+  bool LoadCommandHistory();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  std::string path_;
+  bool loaded_ = false;
   CommandHistoryModel* model_;
   QTableView* history_;
   QPushButton* create_;
