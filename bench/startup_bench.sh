@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up of the desktop program: the time from the process start to the main
-# window shown, and the resident memory then, with 1000 objects in [TableAddr],
-# with a UDG command history of 10 000 lines (starting on the PBR page and on
-# the UDG page, which reads and fits the history before it shows) and, for
-# comparison, with an empty settings file. Runs under Xvfb when it is
-# installed (a real X server), otherwise on the offscreen platform.
+# window shown, and the resident memory then, with 1000 objects in [TableAddr]
+# and 10 000 lines of command history, against an empty installation started in
+# the same rounds, one after the other; and the same history with the UDG page
+# shown at start, which reads it and fits the grid's columns before showing. Runs under Xvfb when it is installed (a
+# real X server), otherwise on the offscreen platform. The autostart entry that
+# start-up writes goes into a scratch XDG_CONFIG_HOME.
 #   bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,9 +14,10 @@ runs=${2:-7}
 program="$PWD/$build/src/app/trelvo"
 [ -x "$program" ] || { echo "no $program: build the trelvo target first" >&2; exit 1; }
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TRELVO_BENCH_DIR:-${TMPDIR:-/tmp}}/trelvo-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/history" "$work/history-udg" "$work/empty"
+mkdir -p "$work/big" "$work/udg" "$work/empty" "$work/config"
+export XDG_CONFIG_HOME="$work/config"
 {
   printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n'
   printf '[TableAddr]\r\nCount=1000\r\n'
@@ -24,21 +26,14 @@ mkdir -p "$work/big" "$work/history" "$work/history-udg" "$work/empty"
       "$i" "$i" "$((12355 + i))" "$i" "$i" "$i" "$i" "$i" "$i" "$i"
   done
 } | iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.ini"
-# 10 000 commands, one a minute back from 15.03.2007 23:59, latest begin first.
-awk 'BEGIN {
-  split("31 28 31 30 31 30 31 31 30 31 30 31", dim, " ");
-  d = 15; m = 3; t = 24 * 60 - 1;
-  for (i = 0; i < 10000; i++) {
-    h = int(t / 60); n = t % 60;
-    e = (t + 60) % 1440;
-    printf "%02d.%02d.2007 %02d:%02d;%d;%02d.%02d.2007 %02d:%02d;%02d.%02d.2007 %02d:%02d;%d,5;Оператор %d;\r\n",
-      d, m, h, n, i % 4, d, m, h, n, d, m, int(e / 60), e % 60, i % 100, i % 7;
-    if (--t < 0) { t = 1439; if (--d < 1) { m--; d = dim[m]; } }
-  }
-}' | iconv -f UTF-8 -t CP1251 > "$work/history/trelvo.all"
-printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n' > "$work/history/trelvo.ini"
-cp "$work/history/trelvo.all" "$work/history-udg/"
-printf '[WindowProperties]\r\nPage=UDG\r\n' > "$work/history-udg/trelvo.ini"
+# Command history, latest begin first: six fields, each ended by ";".
+awk 'BEGIN { for (i = 0; i < 10000; i++) {
+  m = 9999 - i; d = 1 + int(m / 1440); h = int(m % 1440 / 60); n = m % 60;
+  printf "%02d.01.2026 %02d:%02d;%d;%02d.01.2026 %02d:%02d;%02d.01.2026 %02d:%02d;%d,5;Оператор %d;\r\n",
+         d, h, n, i % 4, d, h, n, d, h, n, i % 100, i % 7 } }' |
+  iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.all"
+cp "$work/big/trelvo.all" "$work/udg/"
+printf '[WindowProperties]\r\nPage=UDG\r\n' > "$work/udg/trelvo.ini"
 
 # One line per run: "<ms from before exec to shown> <ms seen by the process> <VmRSS kB>".
 cat > "$work/measure.sh" <<'INNER'
@@ -64,21 +59,30 @@ run() {
   fi
 }
 
-report() {
-  local name=$1 file=$2
-  sort -n "$file" | awk -v name="$name" '{ms[NR]=$1; inner[NR]=$2; rss[NR]=$3}
-    END { m=int((NR+1)/2);
-          printf "%-28s start to window shown: median %d ms (min %d, max %d; in-process %d ms), VmRSS %d kB, %d runs\n",
-                 name, ms[m], ms[1], ms[NR], inner[m], rss[m], NR }'
-}
+# Min and median of one column of a result file.
+stats() { sort -n -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {printf "%s %s", v[1], v[int((NR+1)/2)]}'; }
 
 platform=$(command -v xvfb-run >/dev/null && echo Xvfb || echo offscreen)
-echo "trelvo start-up ($platform, $(nproc) cores)"
-run "$program" "$work/big/trelvo.ini" "$runs" > "$work/big.txt"
-run "$program" "$work/history/trelvo.ini" "$runs" > "$work/history.txt"
-run "$program" "$work/history-udg/trelvo.ini" "$runs" > "$work/history-udg.txt"
-run "$program" "$work/empty/trelvo.ini" "$runs" > "$work/empty.txt"
-report "1000 objects in [TableAddr]" "$work/big.txt"
-report "10 000 UDG commands" "$work/history.txt"
-report "the same, UDG page shown" "$work/history-udg.txt"
-report "empty settings file" "$work/empty.txt"
+echo "trelvo start-up ($platform, $(nproc) cores, $runs rounds)"
+: > "$work/big.txt"
+: > "$work/empty.txt"
+: > "$work/udg.txt"
+for _ in $(seq "$runs"); do  # one of each per round
+  run "$program" "$work/big/trelvo.ini" 1 >> "$work/big.txt"
+  run "$program" "$work/empty/trelvo.ini" 1 >> "$work/empty.txt"
+  run "$program" "$work/udg/trelvo.ini" 1 >> "$work/udg.txt"
+done
+read -r udg_min udg_med <<<"$(stats "$work/udg.txt" 1)"
+read -r big_min big_med <<<"$(stats "$work/big.txt" 1)"
+read -r empty_min empty_med <<<"$(stats "$work/empty.txt" 1)"
+read -r rss_min rss_med <<<"$(stats "$work/big.txt" 3)"
+read -r erss_min erss_med <<<"$(stats "$work/empty.txt" 3)"
+awk -v bm="$big_min" -v bd="$big_med" -v em="$empty_min" -v ed="$empty_med" \
+    -v um="$udg_min" -v ud="$udg_med" -v rm="$rss_med" -v er="$erss_med" -v n="$runs" 'BEGIN {
+  printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
+         "window start, 1000 objects + 10 000 history vs empty:", bm / em, bd / ed, bm, em, n
+  printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
+         "window start on the UDG page, 10 000 history vs empty:", um / em, ud / ed, um, em, n
+  printf "%-46s %d kB (empty installation %d kB), ratio %.2fx\n",
+         "window start memory (VmRSS, median):", rm, er, rm / er }'
+
