@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +104,8 @@ DovecotServer::DovecotServer() {
   const std::string out = dir_ + "/out.txt";
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A test process that dies without its destructors takes the server with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
