@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,81 @@ TEST(NumberFormatTest, DisplayedNumbers) {
   EXPECT_DOUBLE_EQ(v, 1500);
   for (const char* bad : {"", "7.88", "н/д", "12%", "1 23", "1,2,3", "-", "1E", "15.03.2007"})
     EXPECT_FALSE(ReadDisplayedNumber(bad, ',', v)) << bad;
+}
+
+}  // namespace
+}  // namespace trelvo
+
+namespace trelvo {
+namespace {
+
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// A workbook whose sheet part says it inflates to nearly 4 GB, in both the
+// local and the central header.
+std::string ZipBomb() {
+  std::string b = ReadFileBytes(Fixture("formats.xlsx"));
+  const std::string part = "xl/worksheets/sheet1.xml";
+  for (const auto& [signature, size_at] :
+       {std::pair<std::string, size_t>{"PK\x01\x02", 24}, {"PK\x03\x04", 22}}) {
+    const size_t name_at = signature[2] == 1 ? 46 : 30;
+    for (size_t at = b.find(signature); at != std::string::npos; at = b.find(signature, at + 1)) {
+      if (b.compare(at + name_at, part.size(), part) == 0) Put32(b, at + size_at, 0xF0000000u);
+    }
+  }
+  return b;
+}
+
+// Damaged workbooks give an error, never a crash or a read past the bytes
+// (the tests also run under AddressSanitizer).
+TEST(SheetReaderTest, DamagedFilesAreErrors) {
+  const std::string xls = ReadFileBytes(Fixture("formats.xls"));
+  // The directory's first sector made to follow itself in the allocation table.
+  std::string loop = xls;
+  const uint32_t directory = Get32(xls, 0x30);
+  const size_t fat_at = (Get32(xls, 0x4C) + 1) * 512;
+  Put32(loop, fat_at + 4 * directory, directory);
+  // The string table claiming many more strings than its records hold.
+  std::string sst = xls;
+  bool sst_found = false;
+  for (size_t at = sst.find(std::string("\xFC\x00", 2)); at != std::string::npos;
+       at = sst.find(std::string("\xFC\x00", 2), at + 1)) {
+    if (at + 12 <= sst.size() && Get32(sst, at + 4) < 100 && Get32(sst, at + 8) < 100 &&
+        Get32(sst, at + 8) > 0) {
+      Put32(sst, at + 8, 5000000);
+      sst_found = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(sst_found);
+  const std::string xlsx = ReadFileBytes(Fixture("formats.xlsx"));
+  struct Case {
+    const char* what;
+    SheetRead (*read)(std::string_view, char);
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"truncated container", ReadXlsBytes, xls.substr(0, xls.size() / 2), "повреждён"},
+      {"header only", ReadXlsBytes, xls.substr(0, 512), "повреждён"},
+      {"sector chain loop", ReadXlsBytes, loop, "кольцо"},
+      {"string count", ReadXlsBytes, sst, "меньше строк"},
+      {"not a compound file", ReadXlsBytes, "plain text", "не является книгой Excel (.xls)"},
+      {"zip bomb", ReadXlsxBytes, ZipBomb(), "слишком велика"},
+      {"truncated zip", ReadXlsxBytes, xlsx.substr(0, xlsx.size() - 100), "xlsx"},
+      {"not a zip", ReadXlsxBytes, xls, "не является книгой Excel (.xlsx)"},
+  };
+  for (const Case& c : cases) {
+    const SheetRead sheet = c.read(c.bytes, ',');
+    EXPECT_FALSE(sheet.ok()) << c.what;
+    EXPECT_NE(sheet.error.find(c.error), std::string::npos) << c.what << ": " << sheet.error;
+    EXPECT_EQ(sheet.cells.CellCount(), 0u) << c.what;
+  }
 }
 
 }  // namespace
