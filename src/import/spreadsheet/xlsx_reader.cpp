@@ -283,7 +283,15 @@ class XlsxWorkbook {
       }
       const bool start = e == XmlPullReader::Event::kStart;
       const std::string_view name = xml.Name();
-      if (name == "row" && start) {
+      if (name == "dimension" && start) {
+        // "A1:CV10000": room for that many cells.
+        const std::string_view ref = xml.Attribute("ref");
+        uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        const size_t colon = ref.find(':');
+        if (colon != std::string_view::npos && ParseCellReference(ref.substr(0, colon), r1, c1) &&
+            ParseCellReference(ref.substr(colon + 1), r2, c2) && r2 >= r1 && c2 >= c1)
+          cells_.Reserve(size_t{r2 - r1 + 1} * (c2 - c1 + 1));
+      } else if (name == "row" && start) {
         uint32_t r = 0;
         row = xml.HasAttribute("r") ? (ParseUnsigned(xml.Attribute("r"), r) ? r : 0) : row + 1;
         if (row == 0 || row > SheetCells::kMaxRow) throw SheetError("неверный номер строки");
