@@ -8,7 +8,8 @@
 
 #include "import/spreadsheet/compound_file.h"
 #include "import/spreadsheet/sheet_error.h"
-#include "import/spreadsheet/sheet_reader.h"
+#include "import/spreadsheet/sheet_read_guard.h"
+#include "import/spreadsheet/utf8_append.h"
 
 namespace trelvo {
 namespace {
@@ -36,24 +37,6 @@ enum Record : uint16_t {
 
 [[noreturn]] void Damaged(const std::string& what) {
   throw SheetError("файл .xls повреждён: " + what);
-}
-
-void AppendUtf16(uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The data of a record and of the CONTINUE records after it, read as one run
@@ -106,7 +89,7 @@ class RecordData {
         ch = 0x10000 + ((pending_high - 0xD800) << 10) + (ch - 0xDC00);
       }
       pending_high = 0;
-      if (ch != 0) AppendUtf16(ch, out);
+      if (ch != 0) AppendUtf8(ch, out);
     }
     Skip(uint64_t{runs} * 4 + phonetic);
     return out;
@@ -376,9 +359,7 @@ class XlsWorkbook {
 }  // namespace
 
 SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator) {
-  SheetRead out;
-  out.cells.display.decimal_separator = decimal_separator;
-  try {
+  return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     const CompoundFile file(bytes);
     std::optional<std::string> stream = file.ReadStream("Workbook");
     if (!stream) {
@@ -386,15 +367,8 @@ SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator) {
         throw SheetError("книга Excel 5.0/95 и более старые не поддерживаются");
       throw SheetError("файл не является книгой Excel (.xls)");
     }
-    XlsWorkbook(*stream, out.cells).Read();
-  } catch (const SheetError& e) {
-    out.cells = SheetCells();
-    out.error = e.what();
-  } catch (const std::bad_alloc&) {
-    out.cells = SheetCells();
-    out.error = "недостаточно памяти для чтения книги";
-  }
-  return out;
+    XlsWorkbook(*stream, cells).Read();
+  });
 }
 
 }  // namespace trelvo

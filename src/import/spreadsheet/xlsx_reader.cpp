@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "import/spreadsheet/sheet_error.h"
+#include "import/spreadsheet/sheet_read_guard.h"
+#include "import/spreadsheet/utf8_append.h"
 #include "import/spreadsheet/xml_pull_reader.h"
 
 namespace trelvo {
@@ -163,18 +164,8 @@ void AppendUnescaped(std::string_view text, std::string& out) {
         std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16).ptr ==
             text.data() + at + 6) {
       out.append(text.substr(i, at - i));
-      if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
-        // nothing to show
-      } else if (code < 0x80) {
-        out += static_cast<char>(code);
-      } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      }
+      // Nothing to show for a zero or a lone surrogate.
+      if (code != 0 && (code < 0xD800 || code > 0xDFFF)) AppendUtf8(code, out);
       i = at + 7;
     } else {
       out.append(text.substr(i, at + 2 - i));
@@ -360,19 +351,10 @@ class XlsxWorkbook {
 };
 
 SheetRead ReadFromSource(zip_source_t* source, char decimal_separator) {
-  SheetRead out;
-  out.cells.display.decimal_separator = decimal_separator;
-  try {
+  return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     XlsxArchive zip(source);
-    XlsxWorkbook(zip, out.cells).Read();
-  } catch (const SheetError& e) {
-    out.cells = SheetCells();
-    out.error = e.what();
-  } catch (const std::bad_alloc&) {
-    out.cells = SheetCells();
-    out.error = "недостаточно памяти для чтения книги";
-  }
-  return out;
+    XlsxWorkbook(zip, cells).Read();
+  });
 }
 
 }  // namespace
@@ -397,7 +379,7 @@ SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
   zip_error_fini(&error);
   if (!source) {
     SheetRead out;
-    out.error = "недостаточно памяти для чтения книги";
+    out.error = "недостаточно памяти для чтения таблицы";
     return out;
   }
   return ReadFromSource(source, decimal_separator);

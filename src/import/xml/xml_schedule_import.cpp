@@ -12,6 +12,7 @@
 #include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
 #include "import/imported_day_writer.h"
+#include "import/imported_file_deletion.h"
 #include "import/xml/xml_parser.h"
 #include "import/xml/xml_schedule_document.h"
 
@@ -51,7 +52,6 @@ class XmlScheduleImport {
   ImportEnd ImportObject(const TXMLItem& object, const TableAddrEntry& entry);
   // Whether the acceptance rules take an object whose first point is at t.
   bool Accepted(const DateTime& t, const std::string& name);
-  void DeleteFile();
   void Stop(const std::string& reason);
   void ReportFailure(const std::string& reason);
 
@@ -132,7 +132,7 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
     }
   }
   // Deleted only when every entry has been imported, so a stop loses nothing.
-  if (automatic_ && ws_.import_settings.file_del) DeleteFile();
+  if (automatic_ && ws_.import_settings.file_del) DeleteImportedFile(journal_, path_);
   return ImportEnd::kCompleted;
 }
 
@@ -224,16 +224,6 @@ ImportEnd XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAdd
   writer.ReportLoaded(name, false);
   if (automatic_) writer.Send(entry, false);
   return ImportEnd::kCompleted;
-}
-
-void XmlScheduleImport::DeleteFile() {
-  if (::unlink(path_.c_str()) != 0) {
-    journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) +
-                          " не удален: " + SystemErrorText(errno));
-    return;
-  }
-  journal_.AddPaneLine(JournalPane::kMemIn, "Файл " + (kDq + path_ + kDq) + " удален");
-  journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) + " удален");
 }
 
 void XmlScheduleImport::ReportFailure(const std::string& reason) {
