@@ -24,17 +24,15 @@
 #include "core/platform/codepage.h"
 #include "core/platform/file_io.h"
 #include "import/spreadsheet/sheet_reader.h"
+#include "scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string& WorkDir() {
-  static const std::string dir = [] {
-    std::string d = fs::temp_directory_path() / "trelvo-sheet-bench-XXXXXX";
-    if (!mkdtemp(d.data())) std::abort();
-    return d + "/";
-  }();
+  static const trelvo::bench::ScratchDirectory scratch("trelvo-sheet-bench");
+  static const std::string dir = scratch.path().string() + "/";
   return dir;
 }
 
@@ -255,6 +253,5 @@ int main(int argc, char** argv) {
   PrintMillionCells();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(WorkDir());
   return 0;
 }

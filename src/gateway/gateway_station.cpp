@@ -2,6 +2,7 @@
 
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
+#include "gateway/mail/mail_poll.h"
 #include "import/spreadsheet/spreadsheet_import.h"
 #include "import/xml/xml_schedule_import.h"
 #include "oik/manual_transfer.h"
@@ -20,7 +21,9 @@ GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers&
       ImportSpreadsheetFile(ws_, *oik_, path, extension);
     });
   }
+  mail_poll_ = std::make_unique<MailPoll>(ws, timers, *oik_);
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
+  gateway_->set_mail_poll(mail_poll_.get());
   gateway_->open_import_settings = [this] { ShowImportSettings(); };
 }
 
