@@ -33,8 +33,8 @@ struct Decimal15 {
 };
 
 Decimal15 ToDecimal15(double a) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", a);
+  char buf[40] = {};
+  std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
   Decimal15 d;
   d.digits.push_back(buf[0]);
   d.digits.append(buf + 2, 14);
@@ -87,8 +87,8 @@ std::string GeneralNumber(double v, char sep) {
   std::string out = v < 0 ? "-" : "";
   const double a = std::fabs(v);
   if (a < 1e16 && a == std::floor(a)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", a);
+    char buf[32] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 0);
     return out + buf;
   }
   Decimal15 d = ToDecimal15(a);
