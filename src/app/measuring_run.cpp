@@ -3,7 +3,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "ui/main_window.h"
+#include "ui/udg_command_dialog.h"
 
 namespace trelvo {
 namespace {
@@ -52,8 +55,22 @@ void PrintStartupFigures() {
   std::fflush(stdout);
 }
 
-// Each page of the window as shown, saved as DIR/trelvo-<page>.png.
-bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
+// The command dialog "График УДГ" as it opens, with an operator's name typed in.
+bool SaveDialogScreenshot(ui::TForm1& form, Workstation& ws, const QString& dir) {
+  ui::TForm2 dialog(ws, std::nullopt, &form);
+  dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"))
+      ->setEditText(QStringLiteral("Иванов И.И."));
+  dialog.show();
+  QApplication::processEvents();
+  const QString name = QStringLiteral("%1/trelvo-%2.png").arg(dir, dialog.objectName());
+  const bool ok = dialog.grab().save(name);
+  std::printf("%s\n", name.toLocal8Bit().constData());
+  return ok;
+}
+
+// Each page of the window as shown, saved as DIR/trelvo-<page>.png, and the
+// command dialog.
+bool SaveScreenshots(ui::TForm1& form, Workstation& ws, const QString& dir) {
   QDir().mkpath(dir);
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   const int shown = pages->currentIndex();
@@ -67,18 +84,34 @@ bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
     std::printf("%s\n", name.toLocal8Bit().constData());
   }
   pages->setCurrentIndex(shown);
-  return ok;
+  // The import settings dialog, opened by "Свойства" as the operator would.
+  if (auto* properties = form.findChild<QAbstractButton*>(QStringLiteral("BitBtn10"))) {
+    const QString name = QStringLiteral("%1/trelvo-ImpConfig.png").arg(dir);
+    QTimer::singleShot(0, &form, [&ok, name] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) {
+        ok = false;
+        return;
+      }
+      ok = dialog->grab().save(name) && ok;
+      std::printf("%s\n", name.toLocal8Bit().constData());
+      dialog->close();
+    });
+    properties->click();
+  }
+  return SaveDialogScreenshot(form, ws, dir) && ok;
 }
 
 }  // namespace
 
-void MeasureOnceShown(ui::TForm1& form, bool print_startup_figures,
+void MeasureOnceShown(ui::TForm1& form, Workstation& ws, bool print_startup_figures,
                       const std::string& screenshot_dir) {
-  QTimer::singleShot(0, &form, [&form, print_startup_figures, screenshot_dir] {
+  QTimer::singleShot(0, &form, [&form, &ws, print_startup_figures, screenshot_dir] {
     QApplication::processEvents();
     if (print_startup_figures) PrintStartupFigures();
     int exit_code = 0;
-    if (!screenshot_dir.empty() && !SaveScreenshots(form, QString::fromStdString(screenshot_dir)))
+    if (!screenshot_dir.empty() &&
+        !SaveScreenshots(form, ws, QString::fromStdString(screenshot_dir)))
       exit_code = 1;
     QApplication::exit(exit_code);
   });

@@ -52,6 +52,8 @@ class XmlScheduleImport {
   ImportEnd ImportObject(const TXMLItem& object, const TableAddrEntry& entry);
   // Whether the acceptance rules take an object whose first point is at t.
   bool Accepted(const DateTime& t, const std::string& name);
+  // Says why the file stays in the import directory.
+  void KeepFile(const std::string& reason);
   void Stop(const std::string& reason);
   void ReportFailure(const std::string& reason);
 
@@ -131,8 +133,15 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
       journal_.WriteJournal(" Данные по " + entry.XmlName() + " не найдены");
     }
   }
-  // Deleted only when every entry has been imported, so a stop loses nothing.
-  if (automatic_ && ws_.import_settings.file_del) DeleteImportedFile(journal_, path_);
+  // Deleted only when every entry has been imported and sent, so neither a stop
+  // nor a failed transfer loses the schedule.
+  if (automatic_ && ws_.import_settings.file_del) {
+    if (writer_->AnyTransferFailed()) {
+      KeepFile("передача в ОИК выполнена с ошибками");
+    } else {
+      DeleteImportedFile(journal_, path_);
+    }
+  }
   return ImportEnd::kCompleted;
 }
 
@@ -224,6 +233,12 @@ ImportEnd XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAdd
   writer.ReportLoaded(name, false);
   if (automatic_) writer.Send(entry, false);
   return ImportEnd::kCompleted;
+}
+
+void XmlScheduleImport::KeepFile(const std::string& reason) {
+  const std::string line = "Файл " + (kDq + file_name_ + kDq) + " не удален: " + reason;
+  journal_.AddPaneLine(JournalPane::kMemIn, line);
+  journal_.WriteJournal("  " + line);
 }
 
 void XmlScheduleImport::ReportFailure(const std::string& reason) {
