@@ -9,6 +9,7 @@
 
 #include "core/startup_shutdown.h"
 #include "gateway/gateway_control.h"
+#include "oik/oik_client.h"
 #include "support/manual_timers.h"
 #include "support/queued_main_thread.h"
 #include "support/workstation_fixture.h"
@@ -52,6 +53,24 @@ TEST_F(GatewayStationTest, AnImporterRegisteredAfterTheStartGetsTheFilesOfItsExt
     return !spreadsheets.empty();
   }));
   EXPECT_EQ(spreadsheets, std::vector<std::string>{box.Path("in/day.csv")});
+  station->gateway().Stop();
+}
+
+// A spreadsheet dropped into the watched directory reaches the OIK and is deleted.
+TEST_F(GatewayStationTest, ASpreadsheetFileIsImportedIntoTheOik) {
+  ws->settings().ini().WriteString("Excel", "B5", "1:2:3;30");
+  ASSERT_TRUE(station->gateway().Start());
+  fs::copy_file(std::string(TRELVO_SOURCE_DIR) + "/tests/fixtures/spreadsheet/plan150307.xls",
+                box.Path("plan150307.xls"));
+  fs::rename(box.Path("plan150307.xls"), box.Path("in/plan150307.xls"));
+  ASSERT_TRUE(WaitFor([&] {
+    main_thread.RunPending();
+    return !fs::exists(box.Path("in/plan150307.xls"));
+  }));
+  // 00:30 of the file's day plus the 1 h import shift holds the second value.
+  EXPECT_FLOAT_EQ(
+      station->oik().tmcAnalog(*ws->flags.gateway_connection, {1, 2, 3}, "15.03.2007 1:30:00"),
+      100.5f);
   station->gateway().Stop();
 }
 

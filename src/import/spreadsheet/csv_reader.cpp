@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "core/platform/codepage.h"
-#include "import/spreadsheet/sheet_error.h"
-#include "import/spreadsheet/sheet_reader.h"
+#include "import/spreadsheet/sheet_read_guard.h"
 
 namespace trelvo {
 namespace {
@@ -117,15 +116,13 @@ void AddField(SheetCells& cells, uint32_t row, uint32_t column, const std::strin
 }  // namespace
 
 SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
-  SheetRead out;
-  out.cells.display.decimal_separator = decimal_separator;
   std::string text;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     text = bytes.substr(3);
   } else {
     text = Cp1251ToUtf8(bytes);
   }
-  try {
+  return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     uint32_t row = 1, column = 1;
     std::string field;
     size_t i = 0;
@@ -150,13 +147,13 @@ SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
         }
         line_has_content = true;
       } else if (c == ';') {
-        AddField(out.cells, row, column, field);
+        AddField(cells, row, column, field);
         field.clear();
         if (++column > SheetCells::kMaxColumn) throw SheetError("слишком много столбцов");
         line_has_content = true;
         ++i;
       } else if (c == '\r' || c == '\n') {
-        AddField(out.cells, row, column, field);
+        AddField(cells, row, column, field);
         field.clear();
         i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
         if (++row > SheetCells::kMaxRow) throw SheetError("слишком много строк");
@@ -168,13 +165,9 @@ SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
         ++i;
       }
     }
-    if (line_has_content) AddField(out.cells, row, column, field);
-    out.cells.Finish();
-  } catch (const SheetError& e) {
-    out.cells = SheetCells();
-    out.error = e.what();
-  }
-  return out;
+    if (line_has_content) AddField(cells, row, column, field);
+    cells.Finish();
+  });
 }
 
 }  // namespace trelvo

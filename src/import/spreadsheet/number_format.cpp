@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace trelvo {
@@ -32,8 +33,8 @@ struct Decimal15 {
 };
 
 Decimal15 ToDecimal15(double a) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", a);
+  char buf[40] = {};
+  std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
   Decimal15 d;
   d.digits.push_back(buf[0]);
   d.digits.append(buf + 2, 14);
@@ -86,8 +87,8 @@ std::string GeneralNumber(double v, char sep) {
   std::string out = v < 0 ? "-" : "";
   const double a = std::fabs(v);
   if (a < 1e16 && a == std::floor(a)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", a);
+    char buf[32] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 0);
     return out + buf;
   }
   Decimal15 d = ToDecimal15(a);
@@ -579,26 +580,57 @@ std::string_view BuiltinNumberFormat(int id) {
   }
 }
 
+namespace {
+
+// A section of a code, tokenized once.
+struct ParsedSection {
+  std::vector<Token> tokens;
+  bool has_date = false;
+  bool has_digits = false;
+  bool has_general = false;
+};
+
+std::vector<ParsedSection> ParseCode(std::string_view code) {
+  std::vector<ParsedSection> out;
+  for (const std::string_view section : Sections(code)) {
+    ParsedSection parsed{Tokenize(section)};
+    for (const Token& t : parsed.tokens) {
+      parsed.has_date = parsed.has_date || IsDateToken(t.kind);
+      parsed.has_digits = parsed.has_digits || IsDigitToken(t.kind);
+      parsed.has_general = parsed.has_general || t.kind == Tok::kGeneral;
+    }
+    out.push_back(std::move(parsed));
+  }
+  return out;
+}
+
+// Sheets use a handful of codes for many cells: each is parsed once.
+const std::vector<ParsedSection>& Parsed(std::string_view code) {
+  thread_local std::unordered_map<std::string, std::vector<ParsedSection>> cache;
+  const auto found = cache.find(std::string(code));
+  if (found != cache.end()) return found->second;
+  if (cache.size() >= 1024) cache.clear();
+  return cache.emplace(std::string(code), ParseCode(code)).first->second;
+}
+
+}  // namespace
+
 std::string FormatCellNumber(double value, std::string_view format_code,
                              const NumberDisplay& display) {
-  const std::vector<std::string_view> sections = Sections(format_code);
+  if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
+  const std::vector<ParsedSection>& sections = Parsed(format_code);
   size_t index = 0;
   bool own_sign = false;  // the section writes the sign itself
-  if (value < 0 && sections.size() >= 2 && !sections[1].empty()) {
+  if (value < 0 && sections.size() >= 2 && !sections[1].tokens.empty()) {
     index = 1;
     own_sign = true;
   } else if (value == 0 && sections.size() >= 3) {
     index = 2;
   }
-  const std::vector<Token> tokens = Tokenize(sections[index]);
-  bool has_date = false, has_digits = false, has_general = false;
-  for (const Token& t : tokens) {
-    has_date = has_date || IsDateToken(t.kind);
-    has_digits = has_digits || IsDigitToken(t.kind);
-    has_general = has_general || t.kind == Tok::kGeneral;
-  }
-  if (has_date) return FormatDateTime(value, tokens, display.date1904);
-  if (!has_digits && !has_general) {
+  const ParsedSection& section = sections[index];
+  const std::vector<Token>& tokens = section.tokens;
+  if (section.has_date) return FormatDateTime(value, tokens, display.date1904);
+  if (!section.has_digits && !section.has_general) {
     // A code without placeholders ("@" or bare text) shows the number as General
     // unless it is all literal, as a zero section "-" is.
     std::string literal;
@@ -612,7 +644,7 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   }
   bool shows_nonzero = false;
   std::string text = FormatFixed(std::fabs(value), tokens, display, shows_nonzero);
-  if (value < 0 && !own_sign && (shows_nonzero || has_general)) text.insert(0, 1, '-');
+  if (value < 0 && !own_sign && (shows_nonzero || section.has_general)) text.insert(0, 1, '-');
   return text;
 }
 

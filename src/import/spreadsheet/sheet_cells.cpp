@@ -18,39 +18,38 @@ uint32_t SheetCells::AddString(std::string_view text) {
 uint16_t SheetCells::AddFormat(std::string_view code) {
   const auto found = std::find(formats_.begin(), formats_.end(), code);
   if (found != formats_.end()) return static_cast<uint16_t>(found - formats_.begin());
-  if (formats_.size() > UINT16_MAX) throw SheetError("слишком много числовых форматов");
+  if (formats_.size() > 0x3FFF) throw SheetError("слишком много числовых форматов");
   formats_.emplace_back(code);
   return static_cast<uint16_t>(formats_.size() - 1);
 }
 
-void SheetCells::Add(const Cell& cell) {
-  if (cell.row == 0 || cell.row > kMaxRow || cell.column == 0 || cell.column > kMaxColumn)
-    throw SheetError("ячейка вне листа (строка " + std::to_string(cell.row) + ", столбец " +
-                     std::to_string(cell.column) + ")");
+void SheetCells::Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind) {
+  if (row == 0 || row > kMaxRow || column == 0 || column > kMaxColumn)
+    throw SheetError("ячейка вне листа (строка " + std::to_string(row) + ", столбец " +
+                     std::to_string(column) + ")");
   if (!cells_.empty()) {
     const Cell& last = cells_.back();
-    if (cell.row < last.row || (cell.row == last.row && cell.column <= last.column))
-      sorted_ = false;
+    if (row < last.row || (row == last.row && column <= last.column)) sorted_ = false;
   }
-  cells_.push_back(cell);
+  cells_.push_back(Make(row, column, number, format, kind));
 }
 
 void SheetCells::AddNumber(uint32_t row, uint32_t column, double value, uint16_t format) {
-  Add({row, column, value, format < formats_.size() ? format : uint16_t{0}, Kind::kNumber});
+  Add(row, column, value, format < formats_.size() ? format : uint16_t{0}, Kind::kNumber);
 }
 
 void SheetCells::AddString(uint32_t row, uint32_t column, uint32_t string_id) {
   if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
-  Add({row, column, static_cast<double>(string_id), 0, Kind::kString});
+  Add(row, column, static_cast<double>(string_id), 0, Kind::kString);
 }
 
 void SheetCells::AddBoolean(uint32_t row, uint32_t column, bool value) {
-  Add({row, column, value ? 1.0 : 0.0, 0, Kind::kBoolean});
+  Add(row, column, value ? 1.0 : 0.0, 0, Kind::kBoolean);
 }
 
 void SheetCells::AddError(uint32_t row, uint32_t column, uint32_t string_id) {
   if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
-  Add({row, column, static_cast<double>(string_id), 0, Kind::kError});
+  Add(row, column, static_cast<double>(string_id), 0, Kind::kError);
 }
 
 void SheetCells::Finish() {
@@ -84,8 +83,8 @@ std::string SheetCells::Text(uint32_t row, uint32_t column) const {
         return c.row != key.first ? c.row < key.first : c.column < key.second;
       });
   if (found == cells_.end() || found->row != row || found->column != column) return {};
-  switch (found->kind) {
-    case Kind::kNumber: return FormatCellNumber(found->number, formats_[found->format], display);
+  switch (found->kind()) {
+    case Kind::kNumber: return FormatCellNumber(found->number, formats_[found->format()], display);
     case Kind::kBoolean: return found->number != 0 ? "ИСТИНА" : "ЛОЖЬ";
     case Kind::kString:
     case Kind::kError: return std::string(String(static_cast<uint32_t>(found->number)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class SheetCells {
   void AddString(uint32_t row, uint32_t column, uint32_t string_id);
   void AddBoolean(uint32_t row, uint32_t column, bool value);
   void AddError(uint32_t row, uint32_t column, uint32_t string_id);
+  // Room for the cells a file says it holds, so the table is not copied as it grows.
+  void Reserve(size_t cells) { cells_.reserve(std::min<size_t>(cells, 1u << 20)); }
   // Called once all cells are in: puts them in order for the look-ups.
   void Finish();
 
@@ -46,14 +49,20 @@ class SheetCells {
 
  private:
   enum class Kind : uint8_t { kNumber, kString, kBoolean, kError };
+  // 16 bytes: the kind shares its field with the format.
   struct Cell {
-    uint32_t row;
-    uint32_t column;
     double number;  // also the string id or the boolean
-    uint16_t format;
-    Kind kind;
+    uint32_t row;
+    uint16_t column;
+    uint16_t format_kind;  // format in the low 14 bits, Kind in the top 2
+    Kind kind() const { return static_cast<Kind>(format_kind >> 14); }
+    uint16_t format() const { return format_kind & 0x3FFF; }
   };
-  void Add(const Cell& cell);
+  static Cell Make(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind) {
+    return {number, row, static_cast<uint16_t>(column),
+            static_cast<uint16_t>((static_cast<unsigned>(kind) << 14) | format)};
+  }
+  void Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind);
   std::string_view String(uint32_t id) const;
 
   std::vector<Cell> cells_;

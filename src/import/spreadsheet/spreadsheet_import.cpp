@@ -1,9 +1,6 @@
 #include "import/spreadsheet/spreadsheet_import.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "core/platform/codepage.h"
 #include "core/platform/file_io.h"
 #include "core/workstation.h"
+#include "import/imported_file_deletion.h"
 #include "import/spreadsheet/number_format.h"
 #include "import/spreadsheet/sheet_reader.h"
 #include "oik/oik_client.h"
@@ -106,7 +104,6 @@ class SpreadsheetImport {
     ws_.op().SetProgress(progress_);
   }
   void Commit();
-  void DeleteFile();
 
   Workstation& ws_;
   OikClient& client_;
@@ -244,16 +241,6 @@ void SpreadsheetImport::Commit() {
         std::to_string(client_.tmcGetLastError()));
 }
 
-void SpreadsheetImport::DeleteFile() {
-  if (::unlink(path_.c_str()) != 0) {
-    journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) +
-                          " не удален: " + SystemErrorText(errno));
-    return;
-  }
-  journal_.AddPaneLine(JournalPane::kMemIn, "Файл " + (kDq + path_ + kDq) + " удален");
-  journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) + " удален");
-}
-
 void SpreadsheetImport::Run() {
   if (!csv_ && !DateFromName()) return;
   try {
@@ -297,7 +284,7 @@ void SpreadsheetImport::Run() {
     Both("Файл " + (kDq + file_name_ + kDq) + " не загружен: " + stop.reason);
     return;
   }
-  if (!errors_ && ws_.import_settings.file_del) DeleteFile();
+  if (!errors_ && ws_.import_settings.file_del) DeleteImportedFile(journal_, path_);
 }
 
 }  // namespace

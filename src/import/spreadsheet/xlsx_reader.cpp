@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "import/spreadsheet/sheet_error.h"
+#include "import/spreadsheet/sheet_read_guard.h"
+#include "import/spreadsheet/utf8_append.h"
 #include "import/spreadsheet/xml_pull_reader.h"
 
 namespace trelvo {
@@ -163,18 +164,8 @@ void AppendUnescaped(std::string_view text, std::string& out) {
         std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16).ptr ==
             text.data() + at + 6) {
       out.append(text.substr(i, at - i));
-      if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
-        // nothing to show
-      } else if (code < 0x80) {
-        out += static_cast<char>(code);
-      } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      }
+      // Nothing to show for a zero or a lone surrogate.
+      if (code != 0 && (code < 0xD800 || code > 0xDFFF)) AppendUtf8(code, out);
       i = at + 7;
     } else {
       out.append(text.substr(i, at + 2 - i));
@@ -283,7 +274,15 @@ class XlsxWorkbook {
       }
       const bool start = e == XmlPullReader::Event::kStart;
       const std::string_view name = xml.Name();
-      if (name == "row" && start) {
+      if (name == "dimension" && start) {
+        // "A1:CV10000": room for that many cells.
+        const std::string_view ref = xml.Attribute("ref");
+        uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        const size_t colon = ref.find(':');
+        if (colon != std::string_view::npos && ParseCellReference(ref.substr(0, colon), r1, c1) &&
+            ParseCellReference(ref.substr(colon + 1), r2, c2) && r2 >= r1 && c2 >= c1)
+          cells_.Reserve(size_t{r2 - r1 + 1} * (c2 - c1 + 1));
+      } else if (name == "row" && start) {
         uint32_t r = 0;
         row = xml.HasAttribute("r") ? (ParseUnsigned(xml.Attribute("r"), r) ? r : 0) : row + 1;
         if (row == 0 || row > SheetCells::kMaxRow) throw SheetError("неверный номер строки");
@@ -352,19 +351,10 @@ class XlsxWorkbook {
 };
 
 SheetRead ReadFromSource(zip_source_t* source, char decimal_separator) {
-  SheetRead out;
-  out.cells.display.decimal_separator = decimal_separator;
-  try {
+  return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     XlsxArchive zip(source);
-    XlsxWorkbook(zip, out.cells).Read();
-  } catch (const SheetError& e) {
-    out.cells = SheetCells();
-    out.error = e.what();
-  } catch (const std::bad_alloc&) {
-    out.cells = SheetCells();
-    out.error = "недостаточно памяти для чтения книги";
-  }
-  return out;
+    XlsxWorkbook(zip, cells).Read();
+  });
 }
 
 }  // namespace
@@ -389,7 +379,7 @@ SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
   zip_error_fini(&error);
   if (!source) {
     SheetRead out;
-    out.error = "недостаточно памяти для чтения книги";
+    out.error = "недостаточно памяти для чтения таблицы";
     return out;
   }
   return ReadFromSource(source, decimal_separator);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "import/spreadsheet/sheet_error.h"
+#include "import/spreadsheet/utf8_append.h"
 
 namespace trelvo {
 namespace {
@@ -18,24 +19,10 @@ std::string_view LocalName(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-void AppendUtf8(unsigned long code, std::string& out) {
+void AppendCharacter(unsigned long code, std::string& out) {
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
     throw SheetError("недопустимый символ в XML");
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  AppendUtf8(static_cast<uint32_t>(code), out);
 }
 
 }  // namespace
@@ -130,7 +117,7 @@ void XmlPullReader::Decode(std::string_view raw, std::string& out) const {
           code = code * (hex ? 16 : 10) + v;
           if (code > 0x10FFFF) throw SheetError("недопустимый символ в XML");
         }
-        AppendUtf8(code, out);
+        AppendCharacter(code, out);
       } else {
         throw SheetError("неизвестная сущность XML &" + std::string(entity) + ";");
       }

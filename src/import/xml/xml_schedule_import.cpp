@@ -12,6 +12,7 @@
 #include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
 #include "import/imported_day_writer.h"
+#include "import/imported_file_deletion.h"
 #include "import/xml/xml_parser.h"
 #include "import/xml/xml_schedule_document.h"
 
@@ -51,7 +52,6 @@ class XmlScheduleImport {
   ImportEnd ImportObject(const TXMLItem& object, const TableAddrEntry& entry);
   // Whether the acceptance rules take an object whose first point is at t.
   bool Accepted(const DateTime& t, const std::string& name);
-  void DeleteFile();
   // Says why the file stays in the import directory.
   void KeepFile(const std::string& reason);
   void Stop(const std::string& reason);
@@ -139,7 +139,7 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
     if (writer_->AnyTransferFailed()) {
       KeepFile("передача в ОИК выполнена с ошибками");
     } else {
-      DeleteFile();
+      DeleteImportedFile(journal_, path_);
     }
   }
   return ImportEnd::kCompleted;
@@ -233,16 +233,6 @@ ImportEnd XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAdd
   writer.ReportLoaded(name, false);
   if (automatic_) writer.Send(entry, false);
   return ImportEnd::kCompleted;
-}
-
-void XmlScheduleImport::DeleteFile() {
-  if (::unlink(path_.c_str()) != 0) {
-    journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) +
-                          " не удален: " + SystemErrorText(errno));
-    return;
-  }
-  journal_.AddPaneLine(JournalPane::kMemIn, "Файл " + (kDq + path_ + kDq) + " удален");
-  journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) + " удален");
 }
 
 void XmlScheduleImport::KeepFile(const std::string& reason) {
