@@ -4,6 +4,7 @@
 #include "core/text_forms.h"
 #include "core/workstation.h"
 #include "import/exclusive_open.h"
+#include "import/handled_file_record.h"
 
 namespace trelvo {
 namespace {
@@ -93,6 +94,8 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
   journal.SetStatusText("Проверка файла " + file_name + "...");
   journal.AddPaneLine(JournalPane::kMemIn, "Обнаружен новый файл " + Quoted(file_name));
   journal.WriteJournal(" Обнаружен новый файл " + Quoted(file_name));
+  // Until the file is handled, a program killed in between imports it at its next start.
+  const HandledFileRecord record(ws.paths().handled_file, path);
   ws.clock().SleepMs(kFirstWaitMs);
   bool opened = OpenedAlone(ws, path);
   if (!opened) {

@@ -135,6 +135,16 @@ TEST_F(GatewayTest, ComesBackUpAfterARestartWhenItRanAtExit) {
   EXPECT_TRUE(ws->flags.gateway_running);
 }
 
+TEST_F(GatewayTest, RecordsThatItRunsWhenItStartsAndWhenTheOperatorStopsIt) {
+  ASSERT_TRUE(gateway->Start());
+  EXPECT_TRUE(GatewayRanAtLastExit(*ws));  // a program killed now brings it back
+  gateway->ToggleGateway();
+  EXPECT_FALSE(GatewayRanAtLastExit(*ws));
+  gateway->ToggleGateway();
+  gateway.reset();  // the program ends with the gateway running
+  EXPECT_TRUE(GatewayRanAtLastExit(*ws));
+}
+
 TEST_F(GatewayTest, ImportPathFromAnExternalIniFile) {
   struct Case {
     std::string ini_text;
