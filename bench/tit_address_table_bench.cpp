@@ -40,6 +40,31 @@ void BM_WriteTableAddr(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTableAddr)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The section's part of a save, in memory: all keys in one pass, against one
+// key at a time (a scan of the section and an insert each), as saves were made before.
+void BM_SetSectionInMemory(benchmark::State& state) {
+  const std::vector<trelvo::TableAddrEntry> entries = Table(static_cast<int>(state.range(0)));
+  std::vector<std::pair<std::string, std::string>> values = {
+      {"Count", std::to_string(entries.size())}};
+  for (size_t i = 0; i < entries.size(); ++i)
+    values.emplace_back(std::to_string(i), entries[i].Join());
+  const bool one_by_one = state.range(1) != 0;
+  for (auto _ : state) {
+    trelvo::IniDocument doc = trelvo::IniDocument::Parse("[Server]\nName=oik\n");
+    if (one_by_one) {
+      for (const auto& [key, value] : values) doc.Set("TableAddr", key, value);
+    } else {
+      doc.SetAll("TableAddr", values);
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SetSectionInMemory)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"objects", "one_by_one"})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ReadTableAddr(benchmark::State& state) {
   trelvo::bench::ScratchDirectory scratch("table");
   trelvo::IniFile ini(scratch.dir() + "trelvo.ini");
