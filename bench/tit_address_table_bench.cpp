@@ -38,7 +38,7 @@ void BM_WriteTableAddr(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WriteTableAddr)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTableAddr)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The section's part of a save, in memory: all keys in one pass, against one
 // key at a time (a scan of the section and an insert each), as saves were made before.

@@ -81,6 +81,7 @@ void BM_ImportXmlFile(benchmark::State& state) {
 BENCHMARK(BM_ImportXmlFile)
     ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}})
     ->ArgNames({"objects", "shift"})
+    ->UseRealTime()  // the flushes to disk are the time the program spends
     ->Unit(benchmark::kMillisecond);
 
 // The slope of log(time) over log(objects) by least squares.

@@ -39,10 +39,10 @@ constexpr size_t kSuffixLength = 6;
 
 std::string RandomSuffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(::getpid())
-                                                                   << 32);
+  thread_local std::mt19937_64 generator(std::random_device{}() ^ static_cast<uint64_t>(::getpid())
+                                                                      << 32);
   std::string suffix(kSuffixLength, ' ');
-  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+  for (char& c : suffix) c = kChars[generator() % (sizeof kChars - 1)];
   return suffix;
 }
 
