@@ -1,28 +1,18 @@
-// Time of a manual XML schedule import for 10 … 10 000 objects with a day of
-// points each: the reader, the table lookup, the points and the saved day
-// files. The files live on the disk the program uses, so each saved day costs
-// its flush to disk; the growth exponent of the time over the number of
-// objects is printed at the end (1 is linear growth).
-//
-// Second argument: the import time shift. With 0 every object's points stay in
-// one day; with 1 (the default setting) each object crosses midnight, so the
-// day store switches days twice per object. The settings keys those switches
-// change are written once per file.
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
+// The XML schedule import, with its files on the disk the program uses:
+// - end to end: an automatic import of a file of 100 objects, a day of points
+//   each, that stores, reports and sends every day into the OIK emulator, against
+//   a bare loop of the same puts into the same store;
+// - growth: a manual import of 10 … N objects (N the first argument, default
+//   1000; 10000 for the full range), without and with midnight crossings (import
+//   time shift 0 and 1; with 1 each object's day switches twice), with the
+//   growth exponent of the time between sizes (1 is linear, 2 quadratic).
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "bench_scratch.h"
 #include "core/operator.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_io.h"
@@ -30,101 +20,116 @@
 #include "core/startup_shutdown.h"
 #include "core/workstation.h"
 #include "import/xml/xml_schedule_import.h"
+#include "oik/oik_emulator.h"
 #include "quiet_operator.h"
+#include "recording_client.h"
+#include "rounds.h"
 #include "schedule_xml.h"
+#include "scratch.h"
 
 namespace {
 
-using trelvo::bench::QuietOperator;
+using namespace trelvo;
+using namespace trelvo::bench;
 
-// The shortest time of one import, by (shift, objects).
-std::map<std::pair<int, int>, double>& Fastest() {
-  static std::map<std::pair<int, int>, double> seconds;
-  return seconds;
-}
-
-void BM_ImportXmlFile(benchmark::State& state) {
-  const int objects = static_cast<int>(state.range(0));
-  const int time_shift = static_cast<int>(state.range(1));
-  trelvo::bench::ScratchDirectory scratch("import");
-  const std::string& dir = scratch.dir();
-  trelvo::SystemClock clock;
-  QuietOperator op;
-  const auto paths =
-      trelvo::InstallationPaths::FromSettingsFile(dir + "trelvo", dir + "trelvo.ini");
-  trelvo::WriteFileAtomically(paths.settings,
-                              "[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n");
-  auto ws = std::make_unique<trelvo::Workstation>(paths, clock, op);
-  trelvo::StartUp(*ws);
-  ws->import_settings.time_shift = time_shift;
-  std::vector<trelvo::TableAddrEntry> entries;
-  for (int i = 0; i < objects; ++i) {
-    entries.push_back(trelvo::TableAddrEntry::Split(trelvo::bench::ObjectName(i)));
-  }
-  trelvo::TitAddressTable(ws->settings().ini()).WriteTableAddr(entries);
-  const std::string file = dir + "schedule.xml";
-  trelvo::WriteFileAtomically(file, trelvo::bench::ScheduleXml(objects, 48));
-
-  double& fastest = Fastest().try_emplace({time_shift, objects}, 1e300).first->second;
-  for (auto _ : state) {
-    ws->flags.last_pbr_time = trelvo::kZeroDateTime;
-    const auto start = std::chrono::steady_clock::now();
-    trelvo::ImportXmlFile(*ws, nullptr, file, false);
-    fastest = std::min(
-        fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.SetItemsProcessed(state.iterations() * objects);
-  state.counters["file_MB"] =
-      static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
-  ws.reset();
-}
-BENCHMARK(BM_ImportXmlFile)
-    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}})
-    ->ArgNames({"objects", "shift"})
-    ->UseRealTime()  // the flushes to disk are the time the program spends
-    ->Unit(benchmark::kMillisecond);
-
-// The slope of log(time) over log(objects) by least squares.
-double GrowthExponent(const std::vector<std::pair<double, double>>& points) {
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (const auto& [objects, seconds] : points) {
-    const double x = std::log(objects), y = std::log(seconds);
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    sxy += x * y;
-  }
-  const double n = static_cast<double>(points.size());
-  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
-
-void PrintGrowth() {
-  for (const int shift : {0, 1}) {
-    std::vector<std::pair<double, double>> points;
-    for (const auto& [key, seconds] : Fastest()) {
-      if (key.first == shift) points.emplace_back(key.second, seconds);
+// An installation with a table of the given number of objects.
+struct Installation {
+  Installation(const ScratchDirectory& scratch, const std::string& name, int objects,
+               int time_shift)
+      : dir(scratch / name + "/"), xml(dir + "schedule.xml") {
+    MakeDirectories(dir);
+    const auto paths = InstallationPaths::FromSettingsFile(dir + "trelvo", dir + "trelvo.ini");
+    WriteFileAtomically(paths.settings,
+                        "[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n");
+    ws = std::make_unique<Workstation>(paths, clock, op);
+    StartUp(*ws);
+    ws->import_settings.time_shift = time_shift;
+    std::vector<TableAddrEntry> entries;
+    for (int i = 0; i < objects; ++i) {
+      const std::string n = std::to_string(i + 1);
+      entries.push_back(TableAddrEntry::Split(ObjectName(i) + ";" + n + ";1:" + n + ":1;1:" + n +
+                                              ":2;1:" + n + ":3;2:" + n + ":1;2:" + n +
+                                              ":2;2:" + n + ":3;"));
     }
-    if (points.size() < 2) continue;
-    const auto& [last_objects, last_seconds] = points.back();
-    const auto& [before_objects, before_seconds] = points[points.size() - 2];
-    std::printf(
-        "import growth, %s: exponent %.2f over %.0f…%.0f objects, %.2f over the last step "
-        "(%.0f -> %.0f objects: %.3f s -> %.3f s, %.2f ms per object)\n",
-        shift ? "every object crossing midnight" : "no midnight crossing", GrowthExponent(points),
-        points.front().first, last_objects,
-        std::log(last_seconds / before_seconds) / std::log(last_objects / before_objects),
-        before_objects, last_objects, before_seconds, last_seconds,
-        1000.0 * last_seconds / last_objects);
+    TitAddressTable(ws->settings().ini()).WriteTableAddr(entries);
+    bytes = ScheduleXml(objects, 48);
   }
+
+  // One import of the file, as the watcher (automatic) or "Открыть…" makes it.
+  void Import(OikClient* client, bool automatic) {
+    ws->flags.last_pbr_time = kZeroDateTime;
+    ImportXmlFile(*ws, client, xml, automatic);
+  }
+
+  std::string dir;
+  std::string xml;
+  std::string bytes;
+  SystemClock clock;
+  QuietOperator op;
+  std::unique_ptr<Workstation> ws;
+};
+
+void EndToEnd(const ScratchDirectory& scratch) {
+  constexpr int kObjects = 100;
+  Installation in(scratch, "end-to-end", kObjects, 0);
+  OikEmulator oik(in.dir + "trelvo.oik.sqlite", in.clock);
+  const int32_t id = oik.tmcConnect("bench", kOikClientTag);
+  in.ws->flags.gateway_connection = id;
+  in.ws->flags.gateway_running = true;
+  RecordingClient recorder(oik);
+  WriteFileAtomically(in.xml, in.bytes);
+  in.Import(&recorder, true);
+  // The file is deleted after each import: written again outside the timed part.
+  Timing import;
+  const auto timings = Interleaved(
+      5,
+      [&] {
+    WriteFileAtomically(in.xml, in.bytes);
+        import.seconds.push_back(Seconds([&] { in.Import(&oik, true); }));
+},
+      [&] {
+  RepeatPuts(oik, id, recorder.puts); });
+std::printf("automatic import of %d objects, %zu puts\n", kObjects, recorder.puts.size());
+PrintFigure("XML import end to end vs bare puts", import, timings[1], Ratio::kTime, "",
+            static_cast<double>(kObjects), "object");
+oik.tmcDisconnect(id);
+}
+
+void Growth(const ScratchDirectory& scratch, int max_objects, int time_shift) {
+  std::vector<int> sizes;
+  for (int n = 10; n <= max_objects; n *= 10) sizes.push_back(n);
+  std::vector<double> times;
+  std::printf(
+      "%-46s",
+      (std::string("XML import growth, time shift ") + std::to_string(time_shift) + ":").c_str());
+  for (int n : sizes) {
+    Installation in(scratch, "growth-" + std::to_string(n) + "-" + std::to_string(time_shift), n,
+                    time_shift);
+    WriteFileAtomically(in.xml, in.bytes);
+    const int rounds = n >= 1000 ? 3 : 5;
+    Timing timing;
+    for (int r = 0; r < rounds; ++r)
+      timing.seconds.push_back(Seconds([&] { in.Import(nullptr, false); }));
+    times.push_back(timing.Min());
+    std::printf(" %d: %.3g s (median %.3g s);", n, timing.Min(), timing.Median());
+    std::fflush(stdout);
+  }
+  std::printf("\n%-46s", "  growth exponent between sizes (min times):");
+  for (size_t i = 1; i < times.size(); ++i) {
+    std::printf(" %d→%d: %.2f;", sizes[i - 1], sizes[i],
+                std::log(times[i] / times[i - 1]) / std::log(double(sizes[i]) / sizes[i - 1]));
+  }
+  std::printf(" goal 1 (linear)\n");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintGrowth();
+  const int max_objects = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const ScratchDirectory scratch("trelvo-import-bench");
+  EndToEnd(scratch);
+  Growth(scratch, max_objects, 0);
+  Growth(scratch, max_objects, 1);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 namespace trelvo {
 
+class MailPoll;
 class MainThread;
 class OikClient;
 class Workstation;
@@ -40,11 +41,17 @@ class GatewayControl {
   std::function<void()> open_import_settings;
 
   DirectoryWatch& watch() { return watch_; }
+  // The mail poll whose timer a start arms once the mail server answered; without
+  // one the start tests the server and arms nothing.
+  void set_mail_poll(MailPoll* poll) { mail_poll_ = poll; }
 
  private:
   void CheckMessage(const char* text);
   void RecordRunning(bool running);
   void ResumeUnfinishedFile();
+  // Tests the mail server and arms the mail timer; throws a stopping error when it fails.
+  void StartMail();
+  void DisarmMail();
 
   Workstation& ws_;
   OikClient& client_;
@@ -53,6 +60,7 @@ class GatewayControl {
   DirectoryWatch watch_;
   // Tasks posted to the main thread run only while this lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  MailPoll* mail_poll_ = nullptr;
 };
 
 // Whether the gateway ran when the program last ended ([AutoUpdate] Check "1").

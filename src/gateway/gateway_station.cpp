@@ -2,6 +2,8 @@
 
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
+#include "gateway/mail/mail_poll.h"
+#include "import/spreadsheet/spreadsheet_import.h"
 #include "import/xml/xml_schedule_import.h"
 #include "oik/manual_transfer.h"
 #include "oik/oik_emulator.h"
@@ -14,7 +16,14 @@ GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers&
       oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
   RegisterImporter(".xml",
                    [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
+  for (const char* extension : {".xlsx", ".xls", ".csv"}) {
+    RegisterImporter(extension, [this, extension](const std::string& path) {
+      ImportSpreadsheetFile(ws_, *oik_, path, extension);
+    });
+  }
+  mail_poll_ = std::make_unique<MailPoll>(ws, timers, *oik_);
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
+  gateway_->set_mail_poll(mail_poll_.get());
   gateway_->open_import_settings = [this] { ShowImportSettings(); };
 }
 

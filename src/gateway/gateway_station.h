@@ -9,6 +9,7 @@
 namespace trelvo {
 
 class GatewayControl;
+class MailPoll;
 class MainThread;
 class OikClient;
 class Timers;
@@ -22,7 +23,8 @@ class Workstation;
 class GatewayStation {
  public:
   // The OIK client is the emulator over the installation's store; the XML
-  // import is registered for ".xml".
+  // import is registered for ".xml", the spreadsheet import for ".xlsx",
+  // ".xls" and ".csv".
   GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers);
   ~GatewayStation();
   GatewayStation(const GatewayStation&) = delete;
@@ -36,6 +38,7 @@ class GatewayStation {
   Workstation& ws() { return ws_; }
   OikClient& oik() { return *oik_; }
   GatewayControl& gateway() { return *gateway_; }
+  MailPoll& mail_poll() { return *mail_poll_; }
   Timers& timers() { return timers_; }
 
   // "Отправить в ОИК": the day of the schedule page shown, over a connection of its own.
@@ -52,6 +55,7 @@ class GatewayStation {
   Timers& timers_;
   std::unique_ptr<OikClient> oik_;
   NewFileImporters importers_;
+  std::unique_ptr<MailPoll> mail_poll_;
   // Last, so that it stops before the client and the importers go.
   std::unique_ptr<GatewayControl> gateway_;
 };

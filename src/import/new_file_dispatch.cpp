@@ -112,14 +112,7 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
     return;
   }
   try {
-    if (const FileImporter* import = importers.Find(extension)) {
-      (*import)(path);
-    } else if (extension != ".xml") {
-      journal.AddPaneLine(JournalPane::kMemIn, "Импорт электронных таблиц недоступен: файл " +
-                                                   Quoted(file_name) + " пропущен");
-      journal.WriteJournal(" Импорт электронных таблиц недоступен: файл " + Quoted(file_name) +
-                           " пропущен");
-    }
+    if (const FileImporter* import = importers.Find(extension)) (*import)(path);
   } catch (const std::exception& e) {
     // The watcher must go on with later files whatever one import did.
     const std::string line = "Ошибка импорта файла " + Quoted(file_name) + ": " + e.what();

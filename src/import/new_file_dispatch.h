@@ -17,7 +17,7 @@ class Workstation;
 using FileImporter = std::function<void(const std::string& path)>;
 
 // The imports new files are handed to, by the lower-case extension with its dot
-// (".xml"). A spreadsheet file without an import registered only gets a journal line.
+// (".xml"); a file whose extension has no import registered is left alone.
 class NewFileImporters {
  public:
   void Register(const std::string& extension, FileImporter importer);

@@ -72,4 +72,14 @@ ScheduleGrid::ScheduleGrid(DayScheduleModel* model, std::function<char()> decima
           [this](const QPoint& pos) { menu_->popup(viewport()->mapToGlobal(pos)); });
 }
 
+bool ScheduleGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // A click on the selected cell opens its editor at once. Left to itself the
+  // view waits the double-click interval first and drops the keys typed meanwhile.
+  if (trigger == SelectedClicked) {
+    if (!(model_->flags(index) & Qt::ItemIsEditable)) return false;
+    return QTableView::edit(index, AllEditTriggers, nullptr);
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
 }  // namespace trelvo::ui

@@ -45,6 +45,9 @@ class ScheduleGrid : public QTableView {
   // The menu command "Очистить".
   QAction* clear_action() const { return clear_action_; }
 
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
  private:
   DayScheduleModel* model_;
   QMenu* menu_;

@@ -9,8 +9,11 @@
 
 #include "core/platform/clock.h"
 #include "core/settings/ini_file.h"
+#include "core/settings/password_scrambling.h"
 #include "gateway_process.h"
+#include "mail_test_support.h"
 #include "oik/oik_emulator.h"
+#include "support/mail_servers.h"
 
 namespace trelvo {
 namespace {
@@ -53,6 +56,39 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {1, 2, 1}, at_ten), 220.5f);
   EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {1, 2, 3}, at_ten), 240.0f);
   EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {2, 2, 2}, at_ten), 380.0f);
+  oik.tmcDisconnect(id);
+}
+
+TEST_F(HeadlessGatewayTest, PollsMailAndImportsALayoutLetterIntoTheOik) {
+  testing::DovecotServer server;
+  if (!server.running()) GTEST_SKIP() << "dovecot did not start";
+  SystemClock clock;
+  const DateTime today = clock.Now().DateOnly();
+  char date[8];
+  std::snprintf(date, sizeof date, "%02d%02d%02d", today.day, today.month, today.year % 100);
+  server.AddLetter("Subject: PPBR\n\n" +
+                   testing::Layout(date, testing::Group("102", testing::Values(300))) + "\n");
+  WriteSettings("FileCheck=0\nMailCheck=-1\nPeriodCheck=0\nMailDel=-1\nMailTimeShift=0\n");
+  {
+    IniFile ini(box.Path("trelvo.ini"));
+    ini.WriteString("EMail", "Server", server.Address());
+    ini.WriteString("EMail", "Login", testing::DovecotServer::kLogin);
+    ini.WriteString("EMail", "Password", ScramblePassword(testing::DovecotServer::kPassword));
+    ini.WriteString("EMail", "Time", "0:00:01");  // a poll every second
+  }
+  Spawn();
+  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Обработано писем: 1") != std::string::npos; }))
+      << Stderr();
+  EXPECT_EQ(server.LetterCount(), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+
+  // 10:00 is the 20th point of the load series: 300 + 19.
+  OikEmulator oik(box.Path("trelvo.oik.sqlite"), clock);
+  const int32_t id = oik.tmcConnect("emulator", kOikClientTag);
+  ASSERT_GE(id, 0);
+  const std::string at_ten = oik.Utime2Str(oik.String2Utime(FormatDate(today) + " 10:00"));
+  EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {2, 1, 1}, at_ten), 319.0f);
   oik.tmcDisconnect(id);
 }
 

@@ -131,8 +131,9 @@ TEST_F(DirectoryWatchTest, SpreadsheetFilesFollowTheirOwnRules) {
   for (const char* name : {"in/b.xls", "in/~$b.xlsx", "in/B.XLS", "in/c.csv"})
     box.WriteFile(name, "x");
   EXPECT_TRUE(ImportsBeforeSentinel().empty());  // the XML import saw none of them
-  EXPECT_TRUE(MemInHas("недоступен: файл \"b.xls\""));
-  EXPECT_TRUE(MemInHas("недоступен: файл \"c.csv\""));
+  // Taken up as new files; no import is registered for them here.
+  EXPECT_TRUE(MemInHas("Обнаружен новый файл \"b.xls\""));
+  EXPECT_TRUE(MemInHas("Обнаружен новый файл \"c.csv\""));
   EXPECT_FALSE(MemInHas("~$b.xlsx"));
   EXPECT_FALSE(MemInHas("B.XLS"));
 }

@@ -88,7 +88,8 @@ TEST(XmlReaderTest, ReadsAttributesInOrderUnquotedAndDecoded) {
   };
   for (const Case& c : cases) {
     TECXMLParser parser;
-    const TXMLItem& root = Load(parser, std::string("<r>") + c.xml + "</r>");
+    const std::string tag = c.xml;
+    const TXMLItem& root = Load(parser, "<r>" + tag + (tag.ends_with("/>") ? "" : "</a>") + "</r>");
     ASSERT_EQ(root.SubItemCount(), 1) << c.xml;
     EXPECT_EQ(root.SubItem(0).Name(), "a") << c.xml;
     EXPECT_EQ(Params(root.SubItem(0)), c.params) << c.xml;
@@ -105,16 +106,85 @@ TEST(XmlReaderTest, EmptyElementsAndLineBreakTags) {
   EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
 }
 
-TEST(XmlReaderTest, CommentEndsAtFirstGreaterThanAndCDataIsReadWhole) {
+TEST(XmlReaderTest, CommentRunsToItsClosingDashesAndCDataIsReadWhole) {
   TECXMLParser parser;
   const TXMLItem& root = Load(
       parser, "<r><!-- a > b --><c><![CDATA[ x > <y> ]]></c><d><![CDATA[1]]><![CDATA[2]]></d></r>");
-  EXPECT_EQ(root.Text(), "b -->");
+  EXPECT_EQ(root.Text(), "");
   ASSERT_EQ(root.SubItemCount(), 2);
   EXPECT_EQ(root.SubItem(0).CData(), " x > <y> ");
   EXPECT_EQ(root.SubItem(0).Text(), "");
   EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
   EXPECT_EQ(root.SubItem(1).CData(), "2");  // the last section wins
+}
+
+TEST(XmlReaderTest, MarkupInsideACommentIsNotRead) {
+  // Each document holds the elements a, then b with the text 2; the comments
+  // hold markup that an end at the first ">" would turn into elements or text.
+  const std::string long_comment = "<!--\n" + std::string(5000, 'x') + "\n<a>\n-->";
+  const char* const cases[] = {
+      "<r><a/><!-- <Time v=\"1\"><P>9</P></Time> --><b>2</b></r>",
+      "<r><a/><!--<b>1</b>--><b>2</b></r>",
+      "<r><!-- <x> --><a/><!-- </r> --><b>2</b></r>",
+      "<r><a/><!---><b>1</b>--><b>2</b></r>",  // "<!--->" does not end at once
+      "<r><a/><!----><b>2</b></r>",            // the shortest comment
+      "<r><a/><!-- a -- > b --><b>2</b></r>",
+      "<!-- <s> --><r><a/><b>2</b></r><!-- <t/> -->",  // around the document element
+  };
+  std::vector<std::string> documents(std::begin(cases), std::end(cases));
+  // A comment across the 4096-byte window.
+  documents.push_back("<r>\n<a/>\n" + long_comment + "\n<b>2</b>\n</r>\n");
+  for (const std::string& xml : documents) {
+    for (bool large : {false, true}) {
+      TECXMLParser parser;
+      parser.SetDefaultLargeTokenizer(large);
+      const TXMLItem& root = Load(parser, xml);
+      EXPECT_EQ(root.Name(), "r") << xml;
+      EXPECT_EQ(root.Text(), "") << xml;
+      ASSERT_EQ(root.SubItemCount(), 2) << xml;
+      EXPECT_EQ(root.SubItem(0).Name(), "a") << xml;
+      EXPECT_EQ(root.SubItem(1).Name(), "b") << xml;
+      EXPECT_EQ(root.SubItem(1).Text(), "2") << xml;
+    }
+  }
+  TECXMLParser parser;
+  try {
+    Load(parser, "<r>\n<!-- <a> -- >\n</r>\n");
+    ADD_FAILURE() << "loaded";
+  } catch (const XmlParseError& e) {
+    EXPECT_STREQ(e.what(), "Комментарий не закрыт до конца файла (строка 2)");
+  }
+}
+
+TEST(XmlReaderTest, DocumentElementLeftOpenIsAFileCutShort) {
+  // Cut as an interrupted copy leaves a file: between two tags, inside the
+  // second object, after the last object, inside a comment or a tag.
+  const std::string whole =
+      "<PBR>\n<GOU><N>1</N><T><Time v=\"a\"/><Time v=\"b\"/></T></GOU>\n"
+      "<GOU><N>2</N><T><Time v=\"a\"/><Time v=\"b\"/></T></GOU>\n</PBR>\n";
+  TECXMLParser parser;
+  parser.LoadFromBytes(whole);
+  EXPECT_EQ(parser.Root().SubItemCount(), 2);
+  for (size_t cut : {whole.find("<Time v=\"b\"/></T></GOU>\n</PBR>"), whole.find("</PBR>"),
+                     whole.size() - 3, size_t{1}, whole.find("v=\"a")}) {
+    for (bool large : {false, true}) {
+      parser.SetDefaultLargeTokenizer(large);
+      EXPECT_THROW(parser.LoadFromBytes(whole.substr(0, cut)), XmlParseError) << cut;
+    }
+  }
+  try {
+    parser.LoadFromBytes(whole.substr(0, whole.find("</PBR>")));
+    ADD_FAILURE() << "loaded";
+  } catch (const XmlParseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Файл оборван: корневой элемент PBR не закрыт до конца файла (строка 4)");
+  }
+  // A zero byte ends the input, so what follows it is cut off too.
+  EXPECT_THROW(parser.LoadFromBytes(std::string("<r><a/>\0<b/></r>", 16)), XmlParseError);
+  // A document element that is closed, or none at all, is whole.
+  for (const char* xml : {"<PBR/>", "", "  \n", "<!-- <PBR> -->", "<?xml version=\"1.0\"?>\n"}) {
+    EXPECT_NO_THROW(parser.LoadFromBytes(xml)) << xml;
+  }
 }
 
 TEST(XmlReaderTest, DeclarationsAreNotElementsAndNoEncodingIsApplied) {
@@ -139,7 +209,7 @@ TEST(XmlReaderTest, EmptyInputAndZeroByteEndTheDocument) {
   EXPECT_EQ(Load(parser, "").Name(), "");
   EXPECT_EQ(parser.Root().SubItemCount(), 0);
 
-  parser.LoadFromBytes(std::string("<r><a/>\0<b/></r>", 16));
+  parser.LoadFromBytes(std::string("<r><a/></r>\0<b/></r>", 20));
   EXPECT_EQ(parser.Root().Name(), "r");
   EXPECT_EQ(parser.Root().SubItemCount(), 1);
 }
@@ -210,7 +280,8 @@ TEST(XmlReaderTest, ATokenEndingBeyondTheWindowIsReadWithinTheInput) {
   for (bool quick : {true, false}) {
     TECXMLParser parser;
     parser.SetQuickReading(quick);
-    parser.LoadFromBytes(xml);
+    EXPECT_THROW(parser.LoadFromBytes(xml), XmlParseError);  // the document element is open
+    parser.LoadFromBytes(xml + "</PBR>");
     EXPECT_EQ(parser.Root().Name(), "PBR");
   }
 }
@@ -235,8 +306,8 @@ TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
   EXPECT_EQ(root.SubItem(0).Text(), "1");
   EXPECT_EQ(root.Text(), "");  // text after the document element is dropped
 
-  // Elements still open at the end are complete.
-  Load(parser, "<r><a>1");
+  // An inner element left open is closed by the end tags that follow.
+  Load(parser, "<r><a>1</r></r>");
   EXPECT_EQ(parser.Root().SubItem(0).Text(), "1");
 
   // A second document element, a tag or a CDATA section cut off by the end of input.
@@ -268,6 +339,7 @@ TEST(XmlReaderTest, DeeplyNestedDocumentLoadsAndIsReplaced) {
   constexpr int kDepth = 200000;
   std::string xml;
   for (int i = 0; i < kDepth; ++i) xml += "<a x=\"1\">\n";
+  for (int i = 0; i < kDepth; ++i) xml += "</a>";
   TECXMLParser parser;
   parser.LoadFromBytes(xml);
   const TXMLItem* item = &parser.Root();
@@ -351,10 +423,10 @@ TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
   };
   for (const char* xml : cases) EXPECT_EQ(read(xml, true), read(xml, false)) << xml;
   TECXMLParser parser;
-  parser.LoadFromBytes("<\x01 x=\"1\">\n<b>");
+  parser.LoadFromBytes("<\x01 x=\"1\">\n<b></b>");
   EXPECT_EQ(parser.Root().Name(), "b");
   EXPECT_EQ(parser.Root().ParamCount(), 0);  // the attributes of the tag that named it last
-  parser.LoadFromBytes("<\x07\tx=\"1\">");
+  parser.LoadFromBytes("<\x07\tx=\"1\"></>");
   EXPECT_EQ(parser.Root().Name(), "\x07");
   EXPECT_EQ(Params(parser.Root()), std::vector<std::string>{"x=1"});
 }

@@ -23,6 +23,10 @@ void ClearDay(Workstation& ws, ScheduleKind kind);
 // The kind's day file could not be read into the day: no save may replace it.
 void MarkDayFileNotRead(Workstation& ws, ScheduleKind kind);
 
+// Makes the character the program's decimal separator from now on; the values
+// of both days held in memory are rewritten with it.
+void SwitchDecimalSeparator(Workstation& ws, char separator);
+
 // The kind a date change acts on: the import target while the gateway runs or
 // an import is in progress, otherwise PBR on the PBR page and PPBR elsewhere.
 ScheduleKind RoutedKind(const Workstation& ws);

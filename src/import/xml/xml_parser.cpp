@@ -138,18 +138,33 @@ void TECXMLParser::Clear() {
   style_sheet_.clear();
 }
 
-void TECXMLParser::LoadFromFile(const std::string& path) { LoadFromBytes(ReadFileBytes(path)); }
+void TECXMLParser::LoadFromFile(const std::string& path) {
+  // Read straight into the buffer that the reading rewrites in place.
+  LoadDocument([&] { document_ = ReadFileBytes(path); });
+}
 
 void TECXMLParser::LoadFromBytes(std::string_view bytes) {
+  LoadDocument([&] { document_.assign(bytes); });
+}
+
+template <typename Fill>
+void TECXMLParser::LoadDocument(Fill fill) {
+  fill();
   if (!default_large_tokenizer_) {
     try {
-      Load(bytes, false);
+      Load(document_.data(), document_.size(), false);
       return;
     } catch (const XmlLineTooLongError&) {
-      // A line longer than the window: read again with a window of the whole input.
+      // A line longer than the window: the bytes, which the first reading has
+      // rewritten, are read again with a window of the whole input.
+      fill();
     }
   }
-  Load(bytes, true);
+  Load(document_.data(), document_.size(), true);
+}
+
+void TECXMLParser::LoadInPlace(char* data, size_t size) {
+  Load(data, size, default_large_tokenizer_);
 }
 
 std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
@@ -157,13 +172,16 @@ std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
   return arena_.Copy(Cp1251ToUtf8(bytes));
 }
 
-void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer) {
+void TECXMLParser::SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer) {
   char* const tag = tokenizer.MutableToken();
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
   const size_t first_blank = tokenizer.token_first_blank();
   item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
-  SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
+  tokenizer.RewriteCounted(tag, size, [&] {
+    SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
+    return 0;
+  });
   // A tag that names the root again replaces its attributes, none included.
   if (params_.empty()) {
     item.AdoptParams(nullptr, 0);
@@ -308,12 +326,9 @@ void TECXMLParser::ReadDeclaration(std::string_view token) {
       Cp1251ToUtf8(token.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-void TECXMLParser::Load(std::string_view bytes, bool large) {
+void TECXMLParser::Load(char* data, size_t size, bool large) {
   Clear();
-  // One byte more, so that even an empty document has a buffer of its own.
-  char* const buffer = arena_.NewArray<char>(bytes.size() + 1);
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  TXMLTokenizer tokenizer(bytes, buffer, large);
+  TXMLTokenizer tokenizer(data, size, large);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {
@@ -325,7 +340,15 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
     const XmlTokenKind kind = tokenizer.Next();
     const std::string_view token = tokenizer.token();
     switch (kind) {
-      case XmlTokenKind::kEnd: return;
+      case XmlTokenKind::kEnd:
+        // A document element still open is a file cut short, as an interrupted
+        // copy leaves it: its last objects would be taken for complete ones.
+        if (current != nullptr && !IsBlank(root_.Name())) {
+          throw XmlParseError("Файл оборван: корневой элемент " + std::string(root_.Name()) +
+                              " не закрыт до конца файла (строка " +
+                              std::to_string(tokenizer.line()) + ")");
+        }
+        return;
       case XmlTokenKind::kDeclaration: ReadDeclaration(token); break;
       case XmlTokenKind::kComment:
       case XmlTokenKind::kOtherMarkup: break;
@@ -348,7 +371,10 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
         if (current == nullptr) break;  // text after the document element
         char* text = tokenizer.MutableToken();
         const size_t size =
-            tokenizer.token_has_entity() ? DecodeXmlEntities(text, token.size()) : token.size();
+            tokenizer.token_has_entity()
+                ? tokenizer.RewriteCounted(text, token.size(),
+                                           [&] { return DecodeXmlEntities(text, token.size()); })
+                : token.size();
         current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()));
         break;
       }

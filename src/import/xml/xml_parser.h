@@ -3,8 +3,9 @@
 // The reader of the XML schedule files. It is written by hand rather than put on
 // a library because the import depends on its particular rules: text is read
 // byte by byte as Windows-1251 whatever the declaration says, blank runs are
-// reduced, only four entities are decoded, and a malformed tail such as an
-// unclosed element still yields a tree.
+// reduced, only four entities are decoded, and unbalanced end tags are not
+// matched by name. A document element left open at the end of the input is a
+// file cut short and fails the load.
 
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class TECXMLParser {
   // is set); on "Line too long" loads again with the large tokenizer, whose error
   // goes to the caller. The tree then holds what was read before the error.
   void LoadFromBytes(std::string_view bytes);
+  // Loads bytes that the caller keeps alive as long as the tree, reading them in
+  // place (they are rewritten). There is no second reading: with the 4096-byte
+  // tokenizer a line too long for it is the error, and the caller may load the
+  // bytes again, as they were, with DefaultLargeTokenizer set.
+  void LoadInPlace(char* data, size_t size);
 
   // The document element with its subtree; unnamed and empty for an empty input.
   // It lives until the next load.
@@ -53,15 +59,19 @@ class TECXMLParser {
  private:
   friend class TXMLItem;
 
-  void Load(std::string_view bytes, bool large);
+  // Fills document_ with the bytes (again for the second reading) and loads them.
+  template <typename Fill>
+  void LoadDocument(Fill fill);
+  void Load(char* data, size_t size, bool large);
   void ReadDeclaration(std::string_view token);
-  void SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer);
+  void SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer);
   void ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current);
   // Windows-1251 bytes as UTF-8: the same bytes when they are ASCII (known or
   // found so), else a copy in the arena.
   std::string_view Utf8(std::string_view bytes, bool ascii);
 
-  XmlArena arena_;  // the tree and the document's bytes, which the reading rewrites in place
+  XmlArena arena_;        // the tree
+  std::string document_;  // the bytes of the last file or copy, which the reading rewrites in place
   TXMLItem root_;
   std::string style_sheet_;
   bool default_large_tokenizer_ = false;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kCDataStart = "<![CDATA[";
 constexpr std::string_view kCDataEnd = "]]>";
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -41,9 +43,9 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-TXMLTokenizer::TXMLTokenizer(std::string_view original, char* work, bool large)
-    : original_(original.data()), data_(work), input_(work, original.size()) {
-  if (const void* zero = std::memchr(input_.data(), 0, input_.size())) {
+TXMLTokenizer::TXMLTokenizer(char* data, size_t size, bool large)
+    : data_(data), input_(data, size) {
+  if (const void* zero = size == 0 ? nullptr : std::memchr(input_.data(), 0, input_.size())) {
     input_ = input_.substr(0, static_cast<const char*>(zero) - input_.data());
   }
   window_size_ = large ? std::max(kWindowSize, input_.size()) : kWindowSize;
@@ -81,9 +83,13 @@ XmlTokenKind TXMLTokenizer::Next() {
   return input_[pos_] == '<' ? ReadMarkup() : ReadText();
 }
 
+long TXMLTokenizer::CountLineFeeds(const char* begin, size_t size) {
+  return static_cast<long>(std::count(begin, begin + size, '\n'));
+}
+
 int TXMLTokenizer::line() const {
-  // Counted in the original: the reading may have removed line breaks in place.
-  return 1 + static_cast<int>(std::count(original_, original_ + pos_, '\n'));
+  // The reading may have removed line breaks in place: those are added back.
+  return 1 + static_cast<int>(CountLineFeeds(data_, pos_) + removed_line_feeds_);
 }
 
 void TXMLTokenizer::SkipBlanks() { pos_ = xml_bytes::SkipBlanks(input_.data(), pos_, window_end_); }
@@ -258,6 +264,23 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
     token_has_entity_ = true;
     return XmlTokenKind::kCData;
   }
+  if (second == '!' && raw.starts_with(kCommentStart)) {
+    // A comment runs to its "-->", whatever ">" it holds: markup commented out
+    // must not become elements. The "--" of the end cannot be those of the start.
+    while (raw.size() < kCommentStart.size() + kCommentEnd.size() || !raw.ends_with(kCommentEnd)) {
+      close = input_.find('>', close + 1);
+      if (close == std::string_view::npos) {
+        throw XmlParseError("Комментарий не закрыт до конца файла (строка " +
+                            std::to_string(line()) + ")");
+      }
+      raw = input_.substr(start, close + 1 - start);
+    }
+    pos_ = close + 1;
+    token_ = raw;  // nothing reads a comment's text
+    token_ascii_ = false;
+    token_has_entity_ = true;
+    return XmlTokenKind::kComment;
+  }
   pos_ = close + 1;
   const XmlTokenKind kind = MarkupKind(raw);
   const bool in_tag = kind != XmlTokenKind::kComment && kind != XmlTokenKind::kDeclaration;
@@ -274,7 +297,7 @@ XmlTokenKind TXMLTokenizer::MarkupKind(std::string_view raw) {
   const char second = raw.size() > 1 ? raw[1] : '>';
   if (second == '?' || second == '!') {
     if (StartsWithIgnoreCase(raw, "<?xml")) return XmlTokenKind::kDeclaration;
-    if (raw.starts_with("<!--")) return XmlTokenKind::kComment;
+    if (raw.starts_with(kCommentStart)) return XmlTokenKind::kComment;
     if (raw.ends_with("/>")) return XmlTokenKind::kEmptyElement;
     return XmlTokenKind::kOtherMarkup;
   }
@@ -314,16 +337,19 @@ void TXMLTokenizer::Normalise(size_t start, size_t end, bool in_tag, bool needed
   }
   // Every step only shortens the text, so it is rewritten over its own bytes.
   char* const text = data_ + start;
-  size_t size = raw.size();
-  if (in_tag) {
-    // A tag written over several lines: its line breaks separate like blanks.
-    std::replace_if(
-        text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-  } else {
-    size = RemovePairs(text, size, '\r', '\n');
-    size = RemovePairs(text, size, '\n', '\r');
-  }
-  size = std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text;
+  const size_t size = RewriteCounted(text, raw.size(), [&] {
+    size_t size = raw.size();
+    if (in_tag) {
+      // A tag written over several lines: its line breaks separate like blanks.
+      std::replace_if(
+          text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    } else {
+      size = RemovePairs(text, size, '\r', '\n');
+      size = RemovePairs(text, size, '\n', '\r');
+    }
+    return static_cast<size_t>(
+        std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text);
+  });
   token_ = {text, size};
 }
 
