@@ -32,7 +32,7 @@ void Compare(const char* name, Workstation& ws, OikEmulator& oik, const std::vec
   const auto timings = Interleaved(
       rounds, [&] { Transfer(ws, oik, id); }, [&] { RepeatPuts(oik, id, puts); });
   PrintFigure(name, timings[0], timings[1], Ratio::kTime, "<= 1.2x",
-              static_cast<double>(puts.size()), "put");
+              static_cast<double>(PutCount(puts)), "put");
   oik.tmcDisconnect(id);
 }
 
@@ -58,9 +58,12 @@ int main() {
   OikEmulator memory(":memory:", clock);
   RecordingClient recorder(memory);
   Transfer(ws, recorder, memory.tmcConnect("bench", kOikClientTag));
-  std::printf("PPBR day, 4 series, %zu puts\n", recorder.puts.size());
+  std::printf("PPBR day, 4 series, %zu puts\n", PutCount(recorder.puts));
+  // In memory the work is pure computation: the thread's CPU time is steadier on a busy machine.
+  g_timer = Timer::kThreadCpu;
   Compare("transfer vs bare puts, store in memory", ws, memory, recorder.puts, 21);
+  g_timer = Timer::kWall;
   OikEmulator disk(dir / "trelvo.oik.sqlite", clock);
-  Compare("transfer vs bare puts, store on disk", ws, disk, recorder.puts, 7);
+  Compare("transfer vs bare puts, store on disk", ws, disk, recorder.puts, 15);
   return 0;
 }

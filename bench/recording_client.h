@@ -14,6 +14,7 @@ namespace trelvo::bench {
 
 // One put as the transfer made it.
 struct Put {
+  bool commit;  // a commit of the puts before it, and nothing else
   bool stored;
   TitAddress address;
   Utime time;
@@ -36,12 +37,12 @@ class RecordingClient : public OikClient {
     return inner_.tmcAnalog(id, a, t);
   }
   int16_t tmcSetAnalog(int32_t id, const TitAddress& a, float v, std::string_view t) override {
-    puts.push_back({true, a, 0, v, std::string(t)});
+    puts.push_back({false, true, a, 0, v, std::string(t)});
     return inner_.tmcSetAnalog(id, a, v, t);
   }
   int32_t tmcPerspPutAnalogs(int32_t id, Utime time, std::span<const TitAddress> a,
                              std::span<const float> v) override {
-    puts.push_back({false, a[0], time, v[0], {}});
+    puts.push_back({false, false, a[0], time, v[0], {}});
     return inner_.tmcPerspPutAnalogs(id, time, a, v);
   }
   int16_t tmcTakeRetroTit(int32_t id, const TitAddress& a, Utime s, uint16_t c, uint32_t st,
@@ -51,7 +52,10 @@ class RecordingClient : public OikClient {
   uint32_t tmcGetLastError() override { return inner_.tmcGetLastError(); }
   Utime String2Utime(std::string_view t) override { return inner_.String2Utime(t); }
   std::string Utime2Str(Utime t) override { return inner_.Utime2Str(t); }
-  bool CommitPuts(int32_t id) override { return inner_.CommitPuts(id); }
+  bool CommitPuts(int32_t id) override {
+    puts.push_back({true, false, {}, 0, 0, {}});
+    return inner_.CommitPuts(id);
+  }
 
   std::vector<Put> puts;
 
@@ -59,10 +63,19 @@ class RecordingClient : public OikClient {
   OikClient& inner_;
 };
 
-// The recorded puts again, straight into a client, and the commit after them.
+// The number of puts, commits left out.
+inline size_t PutCount(const std::vector<Put>& puts) {
+  size_t count = 0;
+  for (const Put& p : puts) count += p.commit ? 0 : 1;
+  return count;
+}
+
+// The recorded puts and commits again, straight into a client, and a commit at the end.
 inline void RepeatPuts(OikClient& oik, int32_t id, const std::vector<Put>& puts) {
   for (const Put& p : puts) {
-    if (p.stored)
+    if (p.commit)
+      oik.CommitPuts(id);
+    else if (p.stored)
       oik.tmcSetAnalog(id, p.address, p.value, p.text);
     else
       oik.tmcPerspPutAnalogs(id, p.time, {&p.address, 1}, {&p.value, 1});

@@ -18,11 +18,11 @@ namespace trelvo::bench {
 // What the rounds measure: wall time (the default; work that waits for the
 // disk) or the thread's CPU time (pure computation on a machine shared with
 // other work, where wall time also counts the time others had the processor).
-enum class Clock { kWall, kThreadCpu };
-inline Clock g_clock = Clock::kWall;
+enum class Timer { kWall, kThreadCpu };
+inline Timer g_timer = Timer::kWall;
 
 inline double Now() {
-  if (g_clock == Clock::kThreadCpu) {
+  if (g_timer == Timer::kThreadCpu) {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;

@@ -6,6 +6,7 @@
 //   1000; 10000 for the full range), without and with midnight crossings (import
 //   time shift 0 and 1; with 1 each object's day switches twice), with the
 //   growth exponent of the time between sizes (1 is linear, 2 quadratic).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,14 +83,14 @@ void EndToEnd(const ScratchDirectory& scratch) {
   // The file is deleted after each import: written again outside the timed part.
   Timing import;
   const auto timings = Interleaved(
-      5,
+      7,
       [&] {
     WriteFileAtomically(in.xml, in.bytes);
         import.seconds.push_back(Seconds([&] { in.Import(&oik, true); }));
 },
       [&] {
   RepeatPuts(oik, id, recorder.puts); });
-std::printf("automatic import of %d objects, %zu puts\n", kObjects, recorder.puts.size());
+std::printf("automatic import of %d objects, %zu puts\n", kObjects, PutCount(recorder.puts));
 PrintFigure("XML import end to end vs bare puts", import, timings[1], Ratio::kTime, "",
             static_cast<double>(kObjects), "object");
 oik.tmcDisconnect(id);
@@ -106,7 +107,8 @@ void Growth(const ScratchDirectory& scratch, int max_objects, int time_shift) {
     Installation in(scratch, "growth-" + std::to_string(n) + "-" + std::to_string(time_shift), n,
                     time_shift);
     WriteFileAtomically(in.xml, in.bytes);
-    const int rounds = n >= 1000 ? 3 : 5;
+    // Small sizes take milliseconds: more rounds, so that their minimum means something.
+    const int rounds = std::clamp(1000 / n, 3, 50);
     Timing timing;
     for (int r = 0; r < rounds; ++r)
       timing.seconds.push_back(Seconds([&] { in.Import(nullptr, false); }));
@@ -119,6 +121,18 @@ void Growth(const ScratchDirectory& scratch, int max_objects, int time_shift) {
     std::printf(" %d→%d: %.2f;", sizes[i - 1], sizes[i],
                 std::log(times[i] / times[i - 1]) / std::log(double(sizes[i]) / sizes[i - 1]));
   }
+  // Least squares over all sizes, in log-log.
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = 0; i < times.size(); ++i) {
+    const double x = std::log(double(sizes[i]));
+    const double y = std::log(times[i]);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  const double k = static_cast<double>(times.size());
+  if (times.size() > 1) std::printf(" fit %.2f;", (k * sxy - sx * sy) / (k * sxx - sx * sx));
   std::printf(" goal 1 (linear)\n");
   std::fflush(stdout);
 }

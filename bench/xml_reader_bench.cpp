@@ -72,7 +72,7 @@ size_t CountTags(const std::string& xml) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
   const std::string xml = TenMegabytes();
-  g_clock = Clock::kThreadCpu;
+  g_timer = Timer::kThreadCpu;
   pugi::set_memory_management_functions(Allocate, Deallocate);
   g_warm.region.assign(4 * xml.size(), 1);  // touched: no page faults in the timed parts
   const double megabytes = static_cast<double>(xml.size()) / (1024.0 * 1024.0);

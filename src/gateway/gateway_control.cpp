@@ -18,11 +18,7 @@ namespace trelvo {
 
 GatewayControl::GatewayControl(Workstation& ws, OikClient& client, MainThread& main_thread,
                                const NewFileImporters& importers)
-    : ws_(ws),
-      client_(client),
-      main_thread_(main_thread),
-      importers_(importers),
-      watch_(ws, main_thread, importers) {}
+    : ws_(ws), client_(client), main_thread_(main_thread), watch_(ws, main_thread, importers) {}
 
 GatewayControl::~GatewayControl() {
   if (ws_.flags.gateway_running) Stop();
@@ -125,18 +121,11 @@ void GatewayControl::ResumeUnfinishedFile() {
     return;
   }
   // Handed over as a new file of the directory, after the start has ended.
-  const std::string directory = WithTrailingSlash(ws_.import_settings.path);
-  DirectoryChange change;
-  change.action = ChangeAction::kAdded;
-  if (path.starts_with(directory)) {
-    change.directory = directory;
-    change.file_name = path.substr(directory.size());
-  } else {
-    change.directory = DirectoryOf(path);
-    change.file_name = path.substr(change.directory.size());
-  }
-  main_thread_.Post([this, alive = std::weak_ptr<int>(alive_), change] {
-    if (alive.lock() && ws_.flags.gateway_running) HandleDirectoryChange(ws_, importers_, change);
+  const std::string watched = WithTrailingSlash(ws_.import_settings.path);
+  const std::string directory = path.starts_with(watched) ? watched : DirectoryOf(path);
+  main_thread_.Post([this, alive = std::weak_ptr<int>(alive_), directory,
+                     file_name = path.substr(directory.size())] {
+    if (alive.lock() && ws_.flags.gateway_running) watch_.HandOver(directory, file_name);
   });
 }
 

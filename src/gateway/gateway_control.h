@@ -56,7 +56,6 @@ class GatewayControl {
   Workstation& ws_;
   OikClient& client_;
   MainThread& main_thread_;
-  const NewFileImporters& importers_;
   DirectoryWatch watch_;
   // Tasks posted to the main thread run only while this lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

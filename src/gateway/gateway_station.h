@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/settings/import_settings.h"
 #include "import/new_file_dispatch.h"
 
 namespace trelvo {
@@ -47,8 +48,16 @@ class GatewayStation {
   void ToggleGateway();
   // "Открыть…": an XML file the operator picks, imported without sending.
   void OpenXmlFile();
-  // "Свойства": until the import settings have a window, says where they live.
+  // "Свойства" and the gateway start with every import off: the import
+  // settings dialog when the window has given one, else where the settings live.
   void ShowImportSettings();
+  std::function<void()> import_settings_dialog;
+  // "ОК" of the import settings: memory and file at once; a running gateway
+  // watches the import directory anew, without its subdirectories.
+  void ApplyImportSettings(const ImportConfiguration& configuration);
+  // "Проверить связь" with the values typed: whether the mail server let the login in.
+  bool TestMailServer(const std::string& server, const std::string& login,
+                      const std::string& password);
 
  private:
   Workstation& ws_;

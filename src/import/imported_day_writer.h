@@ -56,6 +56,8 @@ class ImportedDayWriter {
   // Sends the target day into the OIK as the entry's object over the gateway
   // connection; a transfer that stops is journalled and the import goes on.
   void Send(const TableAddrEntry& entry, bool link_last_point);
+  // Whether a day was not sent, or not sent whole, since this writer began.
+  bool AnyTransferFailed() const { return transfer_failed_; }
   // Writes the export copy of the target day for the entry's object.
   void Export(const TableAddrEntry& entry);
   // After a stop: points written since the last save are dropped and the day
@@ -74,6 +76,7 @@ class ImportedDayWriter {
   const DateTime last_pbr_time_before_;
   bool unsaved_points_ = false;
   bool finished_ = false;
+  bool transfer_failed_ = false;
 };
 
 }  // namespace trelvo

@@ -206,7 +206,7 @@ class TransferEnd {
 
 }  // namespace
 
-void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        const TableAddrEntry& entry) {
   TransferEnd end(ws, client, connection);
@@ -236,18 +236,19 @@ void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
     ws.journal().WriteJournal(" Передача выполнена успешно.\r\n");
     ws.journal().AddPaneLine(JournalPane::kMemOut,
                              "График за " + date + " помещен в ОИК. Объект \"" + name + "\"");
-  } else {
-    ws.journal().WriteJournal(" Передача выполнена с ошибками!\r\n");
-    ws.journal().AddPaneLine(JournalPane::kMemOut,
-                             "График за " + date + "передан с ошибками!. Объект \"" + name + "\"");
+    return true;
   }
+  ws.journal().WriteJournal(" Передача выполнена с ошибками!\r\n");
+  ws.journal().AddPaneLine(JournalPane::kMemOut,
+                           "График за " + date + "передан с ошибками!. Объект \"" + name + "\"");
+  return false;
 }
 
-void SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        int entry_key) {
   const TableAddrEntry entry = TitAddressTable(ws.settings().ini()).ReadTableAddrEntry(entry_key);
-  SendScheduleToOik(ws, client, link_last_point, connection, grid, kind, source, entry);
+  return SendScheduleToOik(ws, client, link_last_point, connection, grid, kind, source, entry);
 }
 
 }  // namespace trelvo

@@ -4,6 +4,7 @@
 #ifdef TRELVO_BINARY
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -57,6 +58,45 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {1, 2, 3}, at_ten), 240.0f);
   EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {2, 2, 2}, at_ten), 380.0f);
   oik.tmcDisconnect(id);
+}
+
+// Bad input as a sender or a careless operator leaves it: a pipe and a link to
+// an endless device named *.xml, a refused file corrected by a copy over it, a
+// name that begins with a blank. The gateway refuses the first two at once,
+// imports the others and still stops on SIGTERM.
+TEST_F(HeadlessGatewayTest, RefusesWhatIsNoFileTakesCorrectionsAndNamesAsGiven) {
+  WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
+  Spawn();
+  ASSERT_TRUE(WaitUntilRunning());
+  const std::string sample = std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml";
+  const std::string in = box.Path("in/");
+  ASSERT_EQ(mkfifo((in + "pipe.xml").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", in + "zero.xml");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string err = Stderr();
+    return err.find("Файл \"pipe.xml\" не загружен: это не обычный файл") != std::string::npos &&
+           err.find("Файл \"zero.xml\" не загружен: это не обычный файл") != std::string::npos;
+  })) << Stderr();
+
+  box.WriteFile("a.xml", "<Other/>");
+  fs::rename(box.Path("a.xml"), in + "a.xml");
+  ASSERT_TRUE(WaitFor([&] {
+    return Stderr().find("Файл a.xml не содержит данных ПБР(ППБР)") != std::string::npos;
+  })) << Stderr();
+  fs::copy_file(sample, in + "a.xml", fs::copy_options::overwrite_existing);
+  fs::copy_file(sample, box.Path(" lead.xml"));
+  fs::rename(box.Path(" lead.xml"), in + " lead.xml");
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(in + "a.xml") && !fs::exists(in + " lead.xml"); },
+                      std::chrono::seconds(30)))
+      << Stderr();
+  const std::string log = box.ReadCp1251("trelvo.log");
+  EXPECT_NE(log.find("  Файл \"a.xml\" удален"), std::string::npos);
+  EXPECT_NE(log.find("  Файл \" lead.xml\" удален"), std::string::npos);
+  EXPECT_TRUE(fs::exists(box.Path("Data/15_12_2026(1).txt")));
+  EXPECT_TRUE(fs::exists(in + "pipe.xml"));
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 TEST_F(HeadlessGatewayTest, PollsMailAndImportsALayoutLetterIntoTheOik) {

@@ -68,6 +68,22 @@ TEST(Pop3ClientTest, FetchesLettersInOrderAsTheirText) {
   EXPECT_FALSE(client.connected());
 }
 
+TEST(Pop3ClientTest, ALargeLetterArrivesWhole) {
+  ScriptedPop3Server server;
+  // 20 MB in lines of 100 bytes, a few of them starting with a dot.
+  std::string body;
+  const std::string line(98, 'x');
+  for (int i = 0; i < 200000; ++i) body += (i % 1000 == 0 ? "." : "") + line + "\r\n";
+  server.Reply("RETR", "+OK\r\nSubject: big\r\n\r\n" + body + ".");
+  body.clear();
+  Pop3Client client(5000);
+  client.Connect(server.Address(), "u", "p");
+  const std::string text = client.RetrieveText(1);
+  client.Quit();
+  EXPECT_EQ(text.size(), 200000u * 98 + 199999u * 2);
+  EXPECT_EQ(text.substr(0, 100), line + "\r\n");
+}
+
 TEST(Pop3ClientTest, ServerFieldTakesAPort) {
   EXPECT_EQ(ParsePop3Address("mail.example.org").port, 110);
   const Pop3Address a = ParsePop3Address(" 127.0.0.1:2110 ");
@@ -126,6 +142,7 @@ TEST_F(MailPollTest, TheGatewayStartTestsTheServerAndItsTimerImportsEveryLetter)
   ASSERT_TRUE(station->gateway().Start());
   EXPECT_TRUE(poll().armed());
   EXPECT_EQ(poll().interval_ms(), 60000);
+  EXPECT_FALSE(station->gateway().watch().Watching());  // file import is off
 
   timers.Advance(60000);
   for (const char* line :

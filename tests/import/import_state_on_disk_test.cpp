@@ -15,6 +15,7 @@
 #include "core/settings/ini_file.h"
 #include "core/startup_shutdown.h"
 #include "import/xml/xml_schedule_import.h"
+#include "oik/oik_emulator.h"
 #include "support/workstation_fixture.h"
 #include "xml_schedule_test_support.h"
 
@@ -77,7 +78,10 @@ TEST_F(ImportStateOnDiskTest, TheLatestPbrTimeAndTheDatesAreWrittenOnceBeforeThe
   DirectoryEvents events(box.dir());
   ImportXmlFile(*ws, nullptr, path, true);
   EXPECT_FALSE(FileExists(path));
-  EXPECT_EQ(events.Read(), (std::vector<std::string>{"+trelvo.ini", "-a.xml"}));
+  std::vector<std::string> events_seen = events.Read();
+  std::erase_if(events_seen,
+                [](const std::string& e) { return e.find("trelvo.oik") != std::string::npos; });
+  EXPECT_EQ(events_seen, (std::vector<std::string>{"+trelvo.ini", "-a.xml"}));
   EXPECT_EQ(Settings("TimeCheck", "Val"), "15.03.2007 1:00:00");
   EXPECT_EQ(Settings("CurrentDate", "date1"), "15.03.2007");
 

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/platform/codepage.h"
+#include "core/platform/file_io.h"
 #include "import/xml/xml_parser.h"
 #include "support/sandbox.h"
 
@@ -23,6 +31,16 @@ std::vector<std::string> Params(const TXMLItem& item) {
   std::vector<std::string> out;
   for (int i = 0; i < item.ParamCount(); ++i) out.emplace_back(item.Param(i));
   return out;
+}
+
+// A flat text of a tree, to compare two readings.
+std::string Describe(const TXMLItem& item) {
+  std::string out =
+      std::string(item.Name()) + "|" + std::string(item.Text()) + "|" + std::string(item.CData());
+  for (int i = 0; i < item.ParamCount(); ++i) out += "|" + std::string(item.Param(i));
+  out += "(";
+  for (int i = 0; i < item.SubItemCount(); ++i) out += Describe(item.SubItem(i));
+  return out + ")";
 }
 
 TEST(XmlReaderTest, BuildsTreeOfElementsFromFileBytes) {
@@ -214,6 +232,42 @@ TEST(XmlReaderTest, EmptyInputAndZeroByteEndTheDocument) {
   EXPECT_EQ(parser.Root().SubItemCount(), 1);
 }
 
+TEST(XmlReaderTest, ZeroByteEndsTheInputWhereverItStands) {
+  // A document over several 4096-byte windows with a zero byte put at one
+  // place after another: the 4096-byte window, which meets the zero byte as it
+  // reads, gives what the whole-input window, which looks for it first, gives.
+  std::string xml = "<?xml version=\"1.0\"?>\r\n<PBR>\r\n";
+  for (int i = 0; xml.size() < 9000; ++i) {
+    xml += "  <GOU n=\"" + std::to_string(i) + "\">\r\n    <Name>Объект " + std::to_string(i) +
+           "</Name>\r\n    <V a=\"1\">1.5</V><!-- x -->\r\n  </GOU>\r\n";
+  }
+  xml = Utf8ToCp1251(xml + "</PBR>\r\n");
+  auto read = [](const std::string& bytes, bool large, bool quick) {
+    TECXMLParser parser;
+    parser.SetDefaultLargeTokenizer(large);
+    parser.SetQuickReading(quick);
+    try {
+      parser.LoadFromBytes(bytes);
+    } catch (const XmlParseError& e) {
+      return std::string("error: ") + e.what();
+    }
+    return Describe(parser.Root());
+  };
+  for (size_t at = 0; at < xml.size(); at += 61) {
+    std::string cut = xml;
+    cut[at] = '\0';
+    const std::string whole = read(cut, true, true);
+    EXPECT_EQ(read(cut, false, true), whole) << at;
+    EXPECT_EQ(read(cut, false, false), whole) << at;
+  }
+  // A zero byte in a window that has no line feed ends the input before the
+  // line would be too long.
+  const std::string line = "<r>\n<a>" + std::string(3000, 'x') + std::string(1, '\0') +
+                           std::string(3000, 'y') + "</a></r>";
+  EXPECT_EQ(read(line, false, true), read(line, true, true));
+  EXPECT_EQ(read(line, false, true).rfind("error: Файл оборван", 0), 0u);
+}
+
 TEST(XmlReaderTest, NextLoadStartsFromAnEmptyTree) {
   TECXMLParser parser;
   Load(parser, "<?xml-stylesheet href=\"a.xsl\"?><PBR x=\"1\">t<GOU/><![CDATA[c]]></PBR>");
@@ -380,16 +434,6 @@ TEST(XmlReaderTest, TreeBuiltByHandOwnsCopiesOfItsTexts) {
   EXPECT_EQ(root.Name(), "");
 }
 
-// A flat text of a tree, to compare two readings.
-std::string Describe(const TXMLItem& item) {
-  std::string out =
-      std::string(item.Name()) + "|" + std::string(item.Text()) + "|" + std::string(item.CData());
-  for (int i = 0; i < item.ParamCount(); ++i) out += "|" + std::string(item.Param(i));
-  out += "(";
-  for (int i = 0; i < item.SubItemCount(); ++i) out += Describe(item.SubItem(i));
-  return out + ")";
-}
-
 TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
   const char* const cases[] = {
       "<a x=\"1\" y=\"22\"><b z=\"3\"/><c z=\"3\" /></a>",
@@ -422,6 +466,14 @@ TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
     return Describe(parser.Root());
   };
   for (const char* xml : cases) EXPECT_EQ(read(xml, true), read(xml, false)) << xml;
+  // Texts and declarations that the quick reading takes or leaves.
+  for (std::string xml :
+       {"<a>Объект 1</a>", "<a>x  y</a>", "<a>x \r\ny</a>", "<a>x </a>", "<a>x y\n</a>",
+        "<a>x &amp; y</a>", "<a>я</a>", "<?xml-stylesheet href=\"s.xsl\"?><r/>",
+        "<?xml version=\"1.0\"?>\n<r/>", "<?XML ?><r/>", "<?xm/><r/>", "<?xml\n?><r/>"}) {
+    xml = Utf8ToCp1251(xml);
+    EXPECT_EQ(read(xml.c_str(), true), read(xml.c_str(), false)) << xml;
+  }
   TECXMLParser parser;
   parser.LoadFromBytes("<\x01 x=\"1\">\n<b></b>");
   EXPECT_EQ(parser.Root().Name(), "b");
@@ -435,6 +487,58 @@ TEST(XmlReaderTest, UnreadableFileIsAFileError) {
   Sandbox sandbox;
   TECXMLParser parser;
   EXPECT_THROW(parser.LoadFromFile(sandbox.Path("missing.xml")), FileError);
+}
+
+// Loads the file in a child process with a memory cap, so that a reading that
+// hangs or runs out of memory fails the test instead of the whole run. The
+// child's exit code is 0 when the load threw a FileError holding the expected text.
+bool RefusedAtOnce(const std::string& path, const std::string& reason) {
+  const pid_t child = fork();
+  if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's reserved memory would not fit under a cap
+    rlimit memory{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    try {
+      TECXMLParser parser;
+      parser.LoadFromFile(path);
+    } catch (const FileError& e) {
+      _exit(std::string(e.what()).find(reason) == std::string::npos ? 3 : 0);
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(1);
+  }
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(XmlReaderTest, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
+  Sandbox sandbox;
+  const std::string fifo = sandbox.Path("pipe.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = sandbox.Path("zero.xml");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string huge = sandbox.Path("huge.xml");
+  sandbox.WriteFile("huge.xml", "<PBR/>");
+  std::filesystem::resize_file(huge, (256u << 20) + 1);  // sparse: costs no disk
+
+  EXPECT_TRUE(RefusedAtOnce(fifo, "это не обычный файл")) << "a pipe without a writer";
+  EXPECT_TRUE(RefusedAtOnce(zero, "это не обычный файл")) << "a link to an endless device";
+  EXPECT_TRUE(RefusedAtOnce(huge, "файл больше 256 МБ"));
+  // The limit itself is read.
+  const std::string ten = sandbox.WriteFile("ten.xml", "<PBR></PBR>");
+  EXPECT_EQ(ReadRegularFile(ten, 11), "<PBR></PBR>");
+  EXPECT_THROW(ReadRegularFile(ten, 10), FileError);
 }
 
 }  // namespace

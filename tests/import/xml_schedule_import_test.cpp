@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "core/platform/file_io.h"
@@ -11,6 +14,7 @@
 #include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
 #include "oik/oik_emulator.h"
+#include "oik/oik_store.h"
 #include "oik/oik_tool.h"
 #include "support/workstation_fixture.h"
 #include "xml_schedule_test_support.h"
@@ -18,6 +22,7 @@
 namespace trelvo {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::WorkstationFixture;
 using testing::XmlDay;
 using testing::XmlObject;
@@ -297,6 +302,44 @@ TEST_F(XmlImportTest, EntriesNotInTheFileAreReportedAndTheFileDeletedAfterTheLas
   };
   EXPECT_EQ(Pane(), expected);
   EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(XmlImportTest, AFileWhoseTransferEndedWithErrorsIsKeptAndSaysSo) {
+  SetTable(1);
+  const std::string objects = XmlObject("A", XmlDay("2007-03-15", 1));
+  const std::string kept = "Файл \"a.xml\" не удален: передача в ОИК выполнена с ошибками";
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+  };
+  std::unique_ptr<OikStore> other;
+  const Case cases[] = {
+      {"store locked by another program",
+       [&] {
+         other = std::make_unique<OikStore>(paths.oik_store);
+         other->BeginBatch();
+         other->PutStored(ParseTitAddress("9:9:9"), 0, 1.0f);
+       }},
+      {"no connection", [&] { w.flags.gateway_connection.reset(); }},
+      // Last: the emulator goes on refusing.
+      {"values refused by the OIK", [&] { oik.RefusePutsTo(ParseTitAddress("2:1:1"), 1234); }},
+  };
+  for (const Case& c : cases) {
+    StartGateway();
+    w.journal().ClearPane(JournalPane::kMemIn);
+    const std::string path = WriteXml("PBR", objects);
+    c.fault();
+    Import(path, true);
+    if (other) other->CommitBatch();
+    other.reset();
+    EXPECT_TRUE(FileExists(path)) << c.what;
+    ASSERT_FALSE(Pane().empty()) << c.what;
+    EXPECT_EQ(Pane().back(), kept) << c.what;
+    EXPECT_EQ(LogCount("  " + kept), 1) << c.what;
+    EXPECT_TRUE(FileExists(DayPath("15.03.2007", kPbr))) << c.what;  // the day itself is stored
+    fs::remove(path);
+    fs::remove(box.Path("trelvo.log"));
+  }
 }
 
 TEST_F(XmlImportTest, EmptyTableImportsNothingAndKeepsTheFile) {

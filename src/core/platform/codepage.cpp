@@ -124,12 +124,24 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 size_t Utf8ToCp1251(std::string_view text, char* out) {
   char* p = out;
   size_t i = 0;
-  while (i < text.size()) {
+  const size_t size = text.size();
+  while (i < size) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       *p++ = static_cast<char>(b);
       ++i;
       continue;
+    }
+    // Two-byte sequences (Cyrillic letters among them) straight through the table.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < size) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      const char32_t cp = (char32_t{b & 0x1Fu} << 6) | (next & 0x3Fu);
+      if ((next & 0xC0) == 0x80 && cp < kLowEnd) {
+        const unsigned char byte = kLowBytes[cp];
+        *p++ = byte == 0 ? '?' : static_cast<char>(byte);
+        i += 2;
+        continue;
+      }
     }
     const int byte = ByteForCodePoint(DecodeUtf8(text, i));
     *p++ = byte < 0 ? '?' : static_cast<char>(byte);

@@ -96,7 +96,7 @@ void MailPoll::PollMail() {
   Report(journal, "Идет проверка почтовых сообщений");
 
   std::vector<std::string> batch;
-  bool deleted = false;
+  int marked = 0;  // letters 1 … marked are deleted when the session ends with QUIT
   try {
     const int count = pop3.Stat();
     journal.AddPaneLine(JournalPane::kMemIn, "Количество новых писем: " + std::to_string(count));
@@ -106,17 +106,18 @@ void MailPoll::PollMail() {
       for (int i = 1; i <= count; ++i) batch.push_back(pop3.RetrieveText(i));
       // Letters are deleted only once every one of them is here.
       if (ws_.import_settings.mail_del) {
-        for (int i = 1; i <= count; ++i) pop3.Delete(i);
-        deleted = true;
+        for (int i = 1; i <= count; ++i) {
+          pop3.Delete(i);
+          marked = i;
+        }
       }
     }
     pop3.Quit();
   } catch (const Pop3Error& e) {
-    // The letters fetched are imported; the server keeps all of them when no
-    // QUIT ends the deleting, and they come again at the next poll.
+    // The letters fetched are imported all the same; without every letter
+    // fetched none was marked, so the server keeps them for the next poll.
     Report(journal, "Ошибка обмена с почтовым сервером: " + std::string(e.what()));
-    pop3.Close();
-    deleted = false;
+    pop3.Quit();
   }
 
   int processed = 0;
@@ -130,7 +131,7 @@ void MailPoll::PollMail() {
     }
     if (accepted) {
       ++processed;
-    } else if (deleted) {
+    } else if (number <= marked) {
       KeepLetter(number, batch[i]);
     }
     std::string().swap(batch[i]);  // a large letter is not held past its import

@@ -29,11 +29,10 @@ std::string_view Pop3ReplyReader::NextLine() {
     buffer_.erase(0, start_);
     start_ = 0;
     searched = buffer_.size();
-    const size_t old_size = buffer_.size();
-    buffer_.resize(old_size + kChunk);
-    const size_t got = source_(buffer_.data() + old_size, kChunk);
-    buffer_.resize(old_size + got);
+    chunk_.resize(kChunk);
+    const size_t got = source_(chunk_.data(), chunk_.size());
     if (got == 0) throw Pop3Error("соединение разорвано сервером");
+    buffer_.append(chunk_.data(), got);
   }
 }
 

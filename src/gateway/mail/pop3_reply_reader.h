@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
@@ -39,7 +40,8 @@ class Pop3ReplyReader {
  private:
   Pop3ByteSource source_;
   std::string buffer_;
-  size_t start_ = 0;  // first byte of buffer_ not yet returned
+  std::vector<char> chunk_;  // what one read brings
+  size_t start_ = 0;         // first byte of buffer_ not yet returned
 };
 
 }  // namespace trelvo

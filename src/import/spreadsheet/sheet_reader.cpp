@@ -1,17 +1,20 @@
 #include "import/spreadsheet/sheet_reader.h"
 
 #include "core/errors.h"
-#include "core/platform/file_io.h"
+#include "import/schedule_file.h"
 #include "import/spreadsheet/xlsx_reader.h"
 
 namespace trelvo {
 
 SheetRead ReadSpreadsheetFile(const std::string& path, std::string_view extension,
                               char decimal_separator) {
-  if (extension == ".xlsx") return ReadXlsxFile(path, decimal_separator);
   std::string bytes;
   try {
-    bytes = ReadFileBytes(path);
+    if (extension == ".xlsx") {
+      CheckScheduleFile(path);  // the archive reader opens it itself, and would wait on a pipe
+      return ReadXlsxFile(path, decimal_separator);
+    }
+    bytes = ReadScheduleFile(path);
   } catch (const FileError& e) {
     SheetRead out;
     out.error = e.what();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/platform/codepage.h"
-#include "core/platform/file_io.h"
+#include "import/schedule_file.h"
 #include "import/xml/xml_bytes.h"
 
 namespace trelvo {
@@ -140,7 +140,7 @@ void TECXMLParser::Clear() {
 
 void TECXMLParser::LoadFromFile(const std::string& path) {
   // Read straight into the buffer that the reading rewrites in place.
-  LoadDocument([&] { document_ = ReadFileBytes(path); });
+  LoadDocument([&] { document_ = ReadScheduleFile(path); });
 }
 
 void TECXMLParser::LoadFromBytes(std::string_view bytes) {
@@ -177,7 +177,7 @@ void TECXMLParser::SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
   const size_t first_blank = tokenizer.token_first_blank();
-  item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
+  item.AdoptName(Utf8(XmlTagName({tag, size}, first_blank), ascii));
   tokenizer.RewriteCounted(tag, size, [&] {
     SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
     return 0;
@@ -196,13 +196,15 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
   // Tokens that need none of the general rules, read straight from the input:
   // end tags, plain texts up to the next tag, and tags whose attributes are
   // each a plain name, "=" and a non-empty double-quoted plain value, with
-  // single blanks. The first token that is anything else, or that starts at or
-  // after the window's end, is left to the tokenizer.
+  // single blanks; and the XML declaration unless it names a stylesheet. The
+  // first token that is anything else is left to the tokenizer. No scan here
+  // passes a zero byte, which ends the input: the tokenizer looks for it when
+  // it takes over.
   using namespace xml_bytes;
   char* const data = tokenizer.data_;
   const char* const in = data;
-  const size_t size = tokenizer.input_.size();
-  const size_t window_end = tokenizer.window_end_;
+  size_t size = tokenizer.input_.size();
+  size_t window_end = tokenizer.window_end_;
   size_t pos = tokenizer.pos_;
   struct Attribute {
     size_t name, equals, value, quote;
@@ -211,27 +213,59 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
   std::array<Attribute, kMaxAttributes> attributes;
   for (;;) {
     // A token read before may have ended beyond the window.
-    if (pos >= window_end) break;
+    if (pos >= window_end) {
+      tokenizer.pos_ = pos;
+      if (!tokenizer.AdvanceWindow()) break;
+      size = tokenizer.input_.size();
+      window_end = tokenizer.window_end_;
+    }
     pos = SkipBlanks(in, pos, window_end);
-    if (pos >= window_end || pos + 1 >= size) break;
+    if (pos >= window_end) continue;  // blanks up to the window's end: the next window
+    if (pos + 1 >= size) break;
     if (in[pos] != '<') {
-      const size_t end = SkipClass(kPlain, in, pos, size);
+      // Plain bytes, bytes above 127 and single blanks between them, up to "<".
+      size_t end = pos;
+      bool ascii = true;
+      for (;;) {
+        end = SkipClass(kPlain, in, end, size);
+        if (end + 1 >= size) break;
+        const auto c = static_cast<unsigned char>(in[end]);
+        const auto next = static_cast<unsigned char>(in[end + 1]);
+        if (c >= 0x80) {
+          ascii = false;
+        } else if (c != ' ' || !(kPlain[next] || next >= 0x80)) {
+          break;
+        }
+        ++end;
+      }
       if (end < size && in[end] != '<') break;
-      if (current != nullptr) current->AdoptText({in + pos, end - pos});
+      if (current != nullptr) current->AdoptText(Utf8({in + pos, end - pos}, ascii), arena_);
       pos = end;
       continue;
     }
     const char second = in[pos + 1];
     if (second == '/') {
       size_t end = pos + 2;  // end tags are short: no library call
-      while (end < size && in[end] != '>') ++end;
-      if (end == size) break;
+      while (end < size && in[end] != '>' && in[end] != 0) ++end;
+      if (end == size || in[end] == 0) break;
       if (in[end - 1] == '/') break;  // "</…/>" counts as an empty element
       if (current != nullptr) current = current->Parent();
       pos = end + 1;
       continue;
     }
-    if (second == '!' || second == '?') break;
+    if (second == '?') {
+      // "<?xml…>" is a declaration, which only a stylesheet's makes a difference.
+      size_t end = pos + 2;
+      while (end < size && in[end] != '>' && in[end] != 0) ++end;
+      if (end == size || in[end] == 0) break;
+      const std::string_view token(in + pos, end + 1 - pos);
+      if (!StartsWithIgnoreCase(token, "<?xml") ||
+          FindIgnoreCase(token, "XML-STYLESHEET") != std::string_view::npos)
+        break;
+      pos = end + 1;
+      continue;
+    }
+    if (second == '!') break;
     const size_t name_end = SkipClass(kTagName, in, pos + 1, size);
     if (name_end >= size) break;
     size_t count = 0;
@@ -296,11 +330,11 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
     if (current == nullptr) break;  // a second document element: reported the general way
     TXMLItem* item = current;
     if (empty) {
-      item = &current->New();
+      item = &current->New(arena_);
     } else if (!IsBlank(current->Name())) {
-      item = current = &current->New();
+      item = current = &current->New(arena_);
     }
-    item->name_ = name;
+    item->AdoptName(name);
     // Each "name=value" is made whole by moving the value over its opening quote.
     std::string_view* params = count == 0 ? nullptr : arena_.NewArray<std::string_view>(count);
     for (size_t i = 0; i < count; ++i) {
@@ -355,13 +389,13 @@ void TECXMLParser::Load(char* data, size_t size, bool large) {
       case XmlTokenKind::kStartTag:
         if (current == nullptr) throw second_root();
         // The first start tag names the root itself.
-        if (!IsBlank(current->Name())) current = &current->New();
+        if (!IsBlank(current->Name())) current = &current->New(arena_);
         SetNameAndAttributes(*current, tokenizer);
         break;
       case XmlTokenKind::kEmptyElement:
         if (token.size() == 5 && StartsWithIgnoreCase(token, "<br/>")) break;
         if (current == nullptr) throw second_root();
-        SetNameAndAttributes(current->New(), tokenizer);
+        SetNameAndAttributes(current->New(arena_), tokenizer);
         break;
       case XmlTokenKind::kEndTag:
         // End tags beyond the document element's are ignored.
@@ -375,12 +409,12 @@ void TECXMLParser::Load(char* data, size_t size, bool large) {
                 ? tokenizer.RewriteCounted(text, token.size(),
                                            [&] { return DecodeXmlEntities(text, token.size()); })
                 : token.size();
-        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()));
+        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()), arena_);
         break;
       }
       case XmlTokenKind::kCData:
         if (current == nullptr) break;
-        current->cdata_ = Utf8(
+        current->MutableExtra(arena_).cdata = Utf8(
             token.substr(kCDataStartLength, token.size() - kCDataStartLength - kCDataEndLength),
             false);
         break;

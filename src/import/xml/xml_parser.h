@@ -19,12 +19,13 @@ namespace trelvo {
 
 class TECXMLParser {
  public:
-  TECXMLParser() : root_(this, nullptr) {}
+  TECXMLParser() : root_(this) {}
   TECXMLParser(const TECXMLParser&) = delete;
   TECXMLParser& operator=(const TECXMLParser&) = delete;
 
   // Reads the whole file (it stays open to other programs meanwhile) and loads it.
-  // Throws FileError when the file cannot be read and XmlParseError when its
+  // Throws FileError when the file cannot be read, is not a regular file or is
+  // larger than kMaxScheduleFileBytes, and XmlParseError when its
   // content cannot be read as a document.
   void LoadFromFile(const std::string& path);
   // Loads with the 4096-byte tokenizer (or the large one when DefaultLargeTokenizer
@@ -46,8 +47,8 @@ class TECXMLParser {
 
   bool DefaultLargeTokenizer() const { return default_large_tokenizer_; }
   void SetDefaultLargeTokenizer(bool value) { default_large_tokenizer_ = value; }
-  bool CrLfInAsString() const { return root_.CrLfInAsString(); }
-  void SetCrLfInAsString(bool value) { root_.SetCrLfInAsString(value); }
+  bool CrLfInAsString() const { return root_extra_.crlf_in_as_string; }
+  void SetCrLfInAsString(bool value) { root_extra_.crlf_in_as_string = value; }
 
   // The quick reading of plain tokens (on by default); off, every token is
   // read the general way. Both give the same tree.
@@ -70,7 +71,8 @@ class TECXMLParser {
   // found so), else a copy in the arena.
   std::string_view Utf8(std::string_view bytes, bool ascii);
 
-  XmlArena arena_;        // the tree
+  TXMLItem::Extra root_extra_;  // before root_, which points to it
+  XmlArena arena_;              // the tree
   std::string document_;  // the bytes of the last file or copy, which the reading rewrites in place
   TXMLItem root_;
   std::string style_sheet_;

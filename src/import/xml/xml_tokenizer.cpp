@@ -45,10 +45,28 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 TXMLTokenizer::TXMLTokenizer(char* data, size_t size, bool large)
     : data_(data), input_(data, size) {
-  if (const void* zero = size == 0 ? nullptr : std::memchr(input_.data(), 0, input_.size())) {
-    input_ = input_.substr(0, static_cast<const char*>(zero) - input_.data());
-  }
+  if (large) FindEndOfInput();
   window_size_ = large ? std::max(kWindowSize, input_.size()) : kWindowSize;
+}
+
+void TXMLTokenizer::FindEndOfInput() {
+  if (end_found_) return;
+  end_found_ = true;
+  const size_t from = std::min(pos_, input_.size());
+  if (const void* zero = std::memchr(input_.data() + from, 0, input_.size() - from)) {
+    EndInputAt(static_cast<const char*>(zero) - input_.data());
+  }
+}
+
+void TXMLTokenizer::EndInputAt(size_t end) {
+  input_ = input_.substr(0, end);
+  window_end_ = std::min(window_end_, end);
+  end_found_ = true;
+}
+
+bool TXMLTokenizer::AdvanceWindow() {
+  while (pos_ >= window_end_ && window_end_ < input_.size()) Refill();
+  return pos_ < window_end_;
 }
 
 void TXMLTokenizer::Refill() {
@@ -61,9 +79,17 @@ void TXMLTokenizer::Refill() {
   // second-to-last byte; the rest waits for the next fill.
   const size_t first = start + 1;
   const size_t last = start + window_size_ - 2;
-  for (size_t i = last + 1; i-- > first;) {
-    if (input_[i] == '\n') {
-      window_end_ = i + 1;
+  const size_t feed = xml_bytes::LastLineFeed(input_.data(), first, last + 1);
+  if (feed != last + 1) {
+    // A zero byte before the cut is found by the scans before they pass it.
+    window_end_ = feed + 1;
+    return;
+  }
+  // No line feed: the line is too long, unless the input ends in this window.
+  if (!end_found_) {
+    if (const void* zero = std::memchr(input_.data() + start, 0, window_size_)) {
+      EndInputAt(static_cast<const char*>(zero) - input_.data());
+      window_end_ = input_.size();  // the last fill
       return;
     }
   }
@@ -71,6 +97,7 @@ void TXMLTokenizer::Refill() {
 }
 
 XmlTokenKind TXMLTokenizer::Next() {
+  FindEndOfInput();
   for (;;) {
     while (pos_ >= window_end_ && window_end_ < input_.size()) Refill();
     if (pos_ >= input_.size()) {

@@ -45,7 +45,10 @@ class TXMLTokenizer {
   static constexpr size_t kWindowSize = 4096;
 
   // Reads the size bytes at data, rewriting them in place. The input ends at
-  // its first zero byte.
+  // its first zero byte. The large tokenizer looks for it at once; the 4096-byte
+  // one leaves it to the quick reading of plain tokens, whose scans stop at a
+  // zero byte, and looks for it over the rest of the input only when a token is
+  // read the general way.
   TXMLTokenizer(char* data, size_t size, bool large);
 
   // Reads the next token. Throws XmlLineTooLongError, or XmlParseError for a
@@ -94,9 +97,16 @@ class TXMLTokenizer {
     bool ascii = true;
   };
   Scan ScanTo(char stop, size_t from) const;
-  // Moves past bytes 0 … 32 up to the window's end.
+  // Moves past bytes 1 … 32 up to the window's end (once the end of the input
+  // is found, there is no zero byte).
   void SkipBlanks();
   void Refill();
+  // Moves to the window that holds the position; false at the end of the input.
+  bool AdvanceWindow();
+  // Ends the input at its first zero byte from the position on (before it
+  // there is none), once.
+  void FindEndOfInput();
+  void EndInputAt(size_t end);
   XmlTokenKind ReadMarkup();
   XmlTokenKind ReadText();
   static XmlTokenKind MarkupKind(std::string_view raw);
@@ -111,7 +121,8 @@ class TXMLTokenizer {
   std::string_view input_;
   size_t pos_ = 0;
   size_t window_size_;
-  size_t window_end_ = 0;  // the position where the next fill starts
+  size_t window_end_ = 0;   // the position where the next fill starts
+  bool end_found_ = false;  // the input ends before its first zero byte
   std::string_view token_;
   bool token_ascii_ = true;
   bool token_has_entity_ = true;
