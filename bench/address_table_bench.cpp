@@ -91,7 +91,7 @@ int main() {
   const double large = Save(scratch, 10000);
   std::printf("%-46s %.2f (1 is linear, 2 quadratic)\n",
               "  growth exponent of a save, 1000→10000:", std::log10(large / small));
-  g_clock = Clock::kThreadCpu;
+  g_timer = Timer::kThreadCpu;
   InMemory(1000);
   InMemory(10000);
   return 0;

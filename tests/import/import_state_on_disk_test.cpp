@@ -56,9 +56,11 @@ class DirectoryEvents {
 
 struct ImportStateOnDiskTest : ::testing::Test, testing::WorkstationFixture {
   void WriteSettings(const char* date) {
-    box.WriteCp1251("trelvo.ini", std::string("[CurrentDate]\ndate1=") + date + "\ndate2=" + date +
-                                      "\n[Import]\nTimeShift=1\nFileDel=-1\n"
-                                      "[TableAddr]\nCount=2\n0=A;7\n1=B;8\n");
+    box.WriteCp1251("trelvo.ini",
+                    std::string("[CurrentDate]\ndate1=") + date + "\ndate2=" + date +
+                        "\n[Import]\nTimeShift=1\nFileDel=-1\n"
+                        "[TableAddr]\nCount=2\n0=A;7;1:1:1;1:1:2;1:1:3;2:1:1;2:1:2;2:1:3;\n"
+                        "1=B;8;1:2:1;1:2:2;1:2:3;2:2:1;2:2:2;2:2:3;\n");
   }
   std::string Settings(const char* section, const char* key) {
     return IniFile(paths.settings).ReadString(section, key, "(нет)");
@@ -75,8 +77,12 @@ TEST_F(ImportStateOnDiskTest, TheLatestPbrTimeAndTheDatesAreWrittenOnceBeforeThe
   const std::string path =
       box.WriteFile("a.xml", XmlSchedule("PBR", XmlObject("A", XmlDay("2007-03-15", 1)) +
                                                     XmlObject("B", XmlDay("2007-03-15", 100))));
+  // The gateway's connection: the file is deleted only when every day has been sent.
+  OikEmulator oik(paths.oik_store, clock);
+  ws->flags.gateway_connection = oik.tmcConnect("oik", kOikClientTag);
+  ws->flags.gateway_running = true;
   DirectoryEvents events(box.dir());
-  ImportXmlFile(*ws, nullptr, path, true);
+  ImportXmlFile(*ws, &oik, path, true);
   EXPECT_FALSE(FileExists(path));
   std::vector<std::string> events_seen = events.Read();
   std::erase_if(events_seen,
