@@ -62,14 +62,19 @@ void LoadSettingsAndDays(Workstation& ws) {
     ws.DateControl(kind) = date;
     ws.Day(kind).SetDateText(date);
   }
-  // A day file that cannot be read is skipped; what was read stays, and the
-  // next kind is not read either.
-  try {
-    for (ScheduleKind kind : kDayKinds) {
-      const std::string path = DayFilePath(ws, ws.Day(kind).DateText(), kind);
+  // Each kind is read on its own. A file that cannot be read is reported and
+  // marked, so that no save of the empty day is written over it.
+  for (ScheduleKind kind : kDayKinds) {
+    const std::string path = DayFilePath(ws, ws.Day(kind).DateText(), kind);
+    ws.store.file_not_read[DayIndex(kind)] = false;
+    try {
       if (FileExists(path)) ReadDayFile(path, ws.Day(kind), ws.decimal_separator);
+    } catch (const StoppingError& e) {
+      ws.Day(kind).ClearValues();
+      ws.store.file_not_read[DayIndex(kind)] = true;
+      ws.journal().WriteJournal("Суточный файл " + path + " не прочитан (" + e.what() +
+                                "), он не будет перезаписан");
     }
-  } catch (const StoppingError&) {
   }
   for (ScheduleKind kind : kDayKinds) {
     if (ws.Day(kind).DateText().empty()) ws.Day(kind).SetDateText(ws.TodayText());
@@ -96,10 +101,23 @@ void LoadSettingsAndDays(Workstation& ws) {
   o.time_shift_index = s.ReadIntegerTextInRange("ShiftOnTime", "Hours", 4, 0, 8);
 }
 
+// Temporary files of atomic writes that a killed program left in the day-file
+// directory and beside the settings file.
+static void RemoveTemporaryFilesOfCutWrites(Workstation& ws) {
+  std::vector<std::string> directories = {ws.options.day_dir};
+  const std::string settings_dir = DirectoryOf(ws.paths().settings);
+  if (settings_dir != ws.options.day_dir) directories.push_back(settings_dir);
+  for (const std::string& dir : directories) {
+    for (const std::string& path : RemoveStaleTemporaryFiles(dir.empty() ? "." : dir))
+      ws.journal().WriteJournal(" Удален временный файл незавершенной записи " + path);
+  }
+}
+
 void StartUp(Workstation& ws) {
   ws.store.import_in_progress = false;
   ws.flags.mail_import_in_progress = false;
   ReadStartupSettings(ws);
+  RemoveTemporaryFilesOfCutWrites(ws);
   LoadSettingsAndDays(ws);
   for (ScheduleKind kind : kDayKinds) ws.Day(kind).WriteTimeLabels();
   ws.SetSaveEnabled(false);

@@ -51,6 +51,9 @@ struct DayStoreState {
   std::array<std::string, 2> date_control;   // text of each kind's date control
   std::array<bool, 2> date_control_shown{};  // the control is shown only while picking
   std::array<std::string, 2> remembered_date;
+  // The day file of the remembered date exists but could not be read: the day
+  // holds nothing of it, and saving the day would write over it.
+  std::array<bool, 2> file_not_read{};
   bool day_edited = false;
   bool loading_guard = false;
   std::optional<ScheduleKind> import_target;

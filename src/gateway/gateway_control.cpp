@@ -5,9 +5,11 @@
 #include "core/errors.h"
 #include "core/operator.h"
 #include "core/platform/file_io.h"
+#include "core/platform/main_thread.h"
 #include "core/workstation.h"
 #include "gateway/import_path_ini.h"
 #include "gateway/mail/mail_poll.h"
+#include "import/handled_file_record.h"
 #include "oik/check_send_settings.h"
 #include "oik/oik_client.h"
 #include "oik/oik_exchange.h"
@@ -16,7 +18,7 @@ namespace trelvo {
 
 GatewayControl::GatewayControl(Workstation& ws, OikClient& client, MainThread& main_thread,
                                const NewFileImporters& importers)
-    : ws_(ws), client_(client), watch_(ws, main_thread, importers) {}
+    : ws_(ws), client_(client), main_thread_(main_thread), watch_(ws, main_thread, importers) {}
 
 GatewayControl::~GatewayControl() {
   if (ws_.flags.gateway_running) Stop();
@@ -25,6 +27,7 @@ GatewayControl::~GatewayControl() {
 void GatewayControl::ToggleGateway() {
   if (ws_.flags.gateway_running) {
     Stop();
+    RecordRunning(false);
   } else {
     Start();
   }
@@ -77,11 +80,53 @@ bool GatewayControl::Start() {
   ws_.options.series[0].name = "Минимум";
   ws_.options.series[1].name = "Нагрузка";
   ws_.options.series[2].name = "Максимум";
+  RecordRunning(true);
   if (im.file_check) {
     watch_.StartDirectoryWatch(WithTrailingSlash(im.path), true);
+    ResumeUnfinishedFile();
   }
   ws_.Changed();
   return true;
+}
+
+void GatewayControl::RecordRunning(bool running) {
+  try {
+    ws_.settings().WriteText("AutoUpdate", "Check", running ? "1" : "0");
+  } catch (const StoppingError& e) {
+    ws_.journal().WriteJournal(" " + std::string(e.what()));
+  }
+}
+
+void GatewayControl::ResumeUnfinishedFile() {
+  const std::string& record = ws_.paths().handled_file;
+  const auto unfinished = ReadUnfinishedFile(record);
+  if (!unfinished) return;
+  EventJournal& journal = ws_.journal();
+  const std::string& path = unfinished->path;
+  if (!FileExists(path)) {
+    ForgetUnfinishedFile(record);  // handled, or taken away, before the program ended
+    return;
+  }
+  // A file during whose handling the program ended twice may be what ends it.
+  const bool give_up = unfinished->attempts >= 2;
+  const std::string line =
+      give_up ? "Файл " + Quoted(path) +
+                    " не загружается снова: работа программы дважды прервалась во время его "
+                    "загрузки"
+              : "Загрузка файла " + Quoted(path) + " была прервана: файл загружается снова";
+  journal.AddPaneLine(JournalPane::kMemIn, line);
+  journal.WriteJournal(" " + line);
+  if (give_up) {
+    ForgetUnfinishedFile(record);
+    return;
+  }
+  // Handed over as a new file of the directory, after the start has ended.
+  const std::string watched = WithTrailingSlash(ws_.import_settings.path);
+  const std::string directory = path.starts_with(watched) ? watched : DirectoryOf(path);
+  main_thread_.Post([this, alive = std::weak_ptr<int>(alive_), directory,
+                     file_name = path.substr(directory.size())] {
+    if (alive.lock() && ws_.flags.gateway_running) watch_.HandOver(directory, file_name);
+  });
 }
 
 void GatewayControl::StartMail() {

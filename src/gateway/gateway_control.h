@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "import/new_file_dispatch.h"
 
@@ -25,10 +26,15 @@ class GatewayControl {
   GatewayControl& operator=(const GatewayControl&) = delete;
 
   // "Старт"/"Стоп", the tray's "Шлюз" and the restart at program start (N3Click).
-  // A check message ends a start quietly; a stopping error is thrown.
+  // A check message ends a start quietly; a stopping error is thrown. A stop
+  // here is the operator's, and the settings file records that the gateway no
+  // longer runs.
   void ToggleGateway();
-  // True when the gateway runs afterwards.
+  // True when the gateway runs afterwards. The settings file records at once
+  // that it runs, so that a program killed while it runs starts it again; a
+  // file whose handling such a program left unfinished is handed over again.
   bool Start();
+  // The stop at the end of the program: the record that the gateway ran stays.
   void Stop();
 
   // Opens the import settings ("Свойства") when every way of importing is off.
@@ -41,13 +47,18 @@ class GatewayControl {
 
  private:
   void CheckMessage(const char* text);
+  void RecordRunning(bool running);
+  void ResumeUnfinishedFile();
   // Tests the mail server and arms the mail timer; throws a stopping error when it fails.
   void StartMail();
   void DisarmMail();
 
   Workstation& ws_;
   OikClient& client_;
+  MainThread& main_thread_;
   DirectoryWatch watch_;
+  // Tasks posted to the main thread run only while this lives.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   MailPoll* mail_poll_ = nullptr;
 };
 

@@ -12,14 +12,34 @@
 namespace trelvo {
 
 ImportedDayWriter::ImportedDayWriter(Workstation& ws, ScheduleKind kind, OikClient* client)
-    : ws_(ws), kind_(kind), client_(client), unsaved_before_(ws.save_enabled()) {
+    : ws_(ws),
+      kind_(kind),
+      client_(client),
+      unsaved_before_(ws.save_enabled()),
+      last_pbr_time_before_(ws.flags.last_pbr_time) {
   ws_.store.import_in_progress = true;
   ws_.store.import_target = kind_;
+  ws_.settings().ini().HoldWrites();
 }
 
 ImportedDayWriter::~ImportedDayWriter() {
   ws_.store.import_in_progress = false;
+  if (!finished_) {
+    try {
+      Finish();
+    } catch (const StoppingError& e) {
+      ws_.journal().WriteJournal(" " + std::string(e.what()));
+    }
+  }
   ws_.Changed();
+}
+
+void ImportedDayWriter::Finish() {
+  finished_ = true;
+  SettingsFile& settings = ws_.settings();
+  if (ws_.flags.last_pbr_time != last_pbr_time_before_)
+    settings.WriteDateTime("TimeCheck", "Val", ws_.flags.last_pbr_time);
+  settings.ini().WriteHeld();
 }
 
 std::optional<DateTime> ImportedDayWriter::TargetDate() const {
@@ -107,6 +127,7 @@ void ImportedDayWriter::RestoreAfterStop() {
     if (FileExists(path)) ReadDayFile(path, ws_.Day(kind_), ws_.decimal_separator);
   } catch (const StoppingError& e) {
     ClearDay(ws_, kind_);
+    MarkDayFileNotRead(ws_, kind_);
     ws_.journal().WriteJournal(" " + std::string(e.what()));
   }
 }

@@ -26,6 +26,9 @@ enum class DaySwitch {
 // it, sends it into the OIK, writes its export copy, and brings the stored day
 // back after a stop. While it exists the day store is in import mode for the
 // kind; "Сохранить" stays lit afterwards only for changes made before the import.
+// The settings keys the import changes (the dates each day switch leaves and
+// the latest PBR time) are held and written with one replace of the settings
+// file by Finish.
 class ImportedDayWriter {
  public:
   // client is the gateway's OIK link; null when the import sends nothing.
@@ -60,13 +63,19 @@ class ImportedDayWriter {
   // After a stop: points written since the last save are dropped and the day
   // goes back to what its file holds, so a later save cannot store half an object.
   void RestoreAfterStop();
+  // The end of the file's import, stopped or not: the held settings keys and
+  // the latest PBR time, if it moved, go into the settings file in one write.
+  // Throws FileError; the keys stay held for the next write then.
+  void Finish();
 
  private:
   Workstation& ws_;
   const ScheduleKind kind_;
   OikClient* client_;
   const bool unsaved_before_;  // "Сохранить" was lit when the import began
+  const DateTime last_pbr_time_before_;
   bool unsaved_points_ = false;
+  bool finished_ = false;
   bool transfer_failed_ = false;
 };
 

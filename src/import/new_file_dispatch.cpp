@@ -7,6 +7,7 @@
 #include "core/text_forms.h"
 #include "core/workstation.h"
 #include "import/exclusive_open.h"
+#include "import/handled_file_record.h"
 
 namespace trelvo {
 namespace {
@@ -151,6 +152,8 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFile
     journal.WriteJournal(" Файл " + path + " не загружен: это не обычный файл");
     return;
   }
+  // Until the file is handled, a program killed in between imports it at its next start.
+  const HandledFileRecord record(ws.paths().handled_file, path);
   ws.clock().SleepMs(kFirstWaitMs);
   bool opened = OpenedAlone(ws, path);
   if (!opened) {
@@ -212,6 +215,10 @@ void DirectoryWatch::StopDirectoryWatch() {
     ending_.push_back(std::move(current_));
   }
   ReapEnded();
+}
+
+void DirectoryWatch::HandOver(const std::string& directory, const std::string& file_name) {
+  DispatchNewFile(ws_, importers_, seen_, directory, file_name);
 }
 
 void DirectoryWatch::ReapEnded() {

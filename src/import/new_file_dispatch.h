@@ -58,6 +58,9 @@ class DirectoryWatch {
   // Returns at once; harmless when no watcher runs or it has already ended.
   void StopDirectoryWatch();
   bool Watching() const { return current_ != nullptr; }
+  // Handles a file of the directory as a new one although it did not newly
+  // appear: the file a killed program was handling.
+  void HandOver(const std::string& directory, const std::string& file_name);
 
  private:
   void ReapEnded();

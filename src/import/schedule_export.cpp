@@ -3,6 +3,7 @@
 #include "core/platform/file_io.h"
 #include "core/schedule/day_file.h"
 #include "core/schedule/tit_address_table.h"
+#include "core/text_forms.h"
 #include "core/workstation.h"
 
 namespace trelvo {
@@ -21,6 +22,13 @@ void WriteScheduleExport(Workstation& ws, ScheduleKind kind, const std::string& 
                          const TableAddrEntry& entry) {
   const std::string& number = entry.Layout12355Number();
   if (number.empty()) return;
+  // The number becomes part of a file name, which must stay in the day-file directory.
+  if (number.find_first_of("/\\") != std::string::npos) {
+    ws.journal().WriteJournal(" Файл экспорта объекта " + entry.XmlName() +
+                              " не записан: номер в макете 12355 " + Quoted(number) +
+                              " содержит разделитель каталогов");
+    return;
+  }
   const std::string& dir = ws.options.day_dir;
   std::string target;
   if (kind == ScheduleKind::kPbr) {

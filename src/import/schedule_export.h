@@ -17,7 +17,8 @@ std::string ScheduleExportFileName(const std::string& prefix, const std::string&
 // its last line, into the export file of the entry's object in the day-file
 // directory: "ppbr-N.txt" for PPBR, "pbrlast-N.txt" for PBR after the previous
 // "pbrlast-N.txt" has been copied over "pbrpred-N.txt". Nothing is written when
-// the entry has no layout 12355 number. Throws FileError.
+// the entry has no layout 12355 number, nor, with a journal line, when the number
+// holds a directory separator. Throws FileError.
 void WriteScheduleExport(Workstation& ws, ScheduleKind kind, const std::string& date_text,
                          int entry_index);
 void WriteScheduleExport(Workstation& ws, ScheduleKind kind, const std::string& date_text,

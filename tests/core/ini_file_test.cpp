@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "support/sandbox.h"
@@ -11,6 +14,38 @@ namespace trelvo {
 namespace {
 
 using testing::Sandbox;
+
+TEST(IniFile, SettingManyKeysAtOnceGivesWhatSettingThemOneByOneGives) {
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"Count", "3"}, {"0", "A;1"}, {" 1 ", "B\r\n;2"}, {"new", "x"}, {"NEW", "y"}, {"Ключ", "z"}};
+  for (const char* text : {"", "[Other]\nk=v\n", "[TableAddr]\nCOUNT=1\n0=old\n\n[Next]\n1=kept\n",
+                           "[tableaddr]\n1=a\n1=b\nкЛЮЧ=c\n\n\n;note\n[Next]\nx=1\n"}) {
+    IniDocument one_by_one = IniDocument::Parse(text);
+    for (const auto& [key, value] : values) one_by_one.Set("TableAddr", key, value);
+    IniDocument at_once = IniDocument::Parse(text);
+    at_once.SetAll("TableAddr", values);
+    EXPECT_EQ(at_once.SerializeCp1251(), one_by_one.SerializeCp1251()) << text;
+  }
+}
+
+TEST(IniFile, HeldWritesAreReadBackAndReachTheFileInOneReplace) {
+  Sandbox box;
+  IniFile ini(box.Path("a.ini"));
+  ini.WriteString("CurrentDate", "date1", "14.03.2007");
+  ini.HoldWrites();
+  ini.WriteString("CurrentDate", "date1", "15.03.2007");
+  ini.WriteString("currentdate", "DATE1", "16.03.2007");
+  ini.WriteString("TimeCheck", "Val", "16.03.2007 1:00:00");
+  EXPECT_EQ(ini.ReadString("CurrentDate", "date1", ""), "16.03.2007");
+  EXPECT_EQ(ini.Load().Get("TimeCheck", "Val"), "16.03.2007 1:00:00");
+  EXPECT_EQ(IniFile(ini.path()).ReadString("CurrentDate", "date1", ""), "14.03.2007");
+  ini.WriteHeld();
+  EXPECT_FALSE(ini.holding());
+  IniFile fresh(ini.path());
+  EXPECT_EQ(fresh.ReadString("CurrentDate", "date1", ""), "16.03.2007");
+  EXPECT_EQ(fresh.ReadString("TimeCheck", "Val", ""), "16.03.2007 1:00:00");
+  EXPECT_EQ(box.ReadFile("a.ini").find("DATE1"), std::string::npos);  // one line per key
+}
 
 TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
   Sandbox box;

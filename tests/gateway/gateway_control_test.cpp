@@ -135,6 +135,41 @@ TEST_F(GatewayTest, ComesBackUpAfterARestartWhenItRanAtExit) {
   EXPECT_TRUE(ws->flags.gateway_running);
 }
 
+TEST_F(GatewayTest, RecordsThatItRunsWhenItStartsAndWhenTheOperatorStopsIt) {
+  ASSERT_TRUE(gateway->Start());
+  EXPECT_TRUE(GatewayRanAtLastExit(*ws));  // a program killed now brings it back
+  gateway->ToggleGateway();
+  EXPECT_FALSE(GatewayRanAtLastExit(*ws));
+  gateway->ToggleGateway();
+  gateway.reset();  // the program ends with the gateway running
+  EXPECT_TRUE(GatewayRanAtLastExit(*ws));
+}
+
+TEST_F(GatewayTest, AFileLeftUnfinishedIsHandedOverAgainButNotAThirdTime) {
+  ws->import_settings.xml = true;
+  std::vector<std::string> imported;
+  importers.Register(".xml", [&](const std::string& path) { imported.push_back(path); });
+  const std::string file = box.WriteFile("in/sub/a.xml", "<PBR/>");
+  const std::string record = box.Path("trelvo.import");
+  // What a program killed while it handled the file left beside the settings file.
+  box.WriteFile("trelvo.import", file + "\n1\n");
+  ASSERT_TRUE(gateway->Start());
+  EXPECT_TRUE(imported.empty());  // handed over after the start
+  main_thread.RunPending();
+  EXPECT_EQ(imported, std::vector<std::string>{file});
+  EXPECT_FALSE(fs::exists(record));
+  gateway->Stop();
+
+  // Killed twice while handling it: the file may be what kills the program.
+  box.WriteFile("trelvo.import", file + "\n2\n");
+  ASSERT_TRUE(gateway->Start());
+  main_thread.RunPending();
+  EXPECT_EQ(imported.size(), 1u);
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_NE(ws->journal().PaneLines(JournalPane::kMemIn).back().find("не загружается снова"),
+            std::string::npos);
+}
+
 TEST_F(GatewayTest, ImportPathFromAnExternalIniFile) {
   struct Case {
     std::string ini_text;

@@ -3,88 +3,31 @@
 // stops the gateway with the shutdown writes.
 #ifdef TRELVO_BINARY
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
 #include "core/platform/clock.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/password_scrambling.h"
+#include "gateway_process.h"
 #include "mail_test_support.h"
 #include "oik/oik_emulator.h"
 #include "support/mail_servers.h"
-#include "support/sandbox.h"
-
-extern char** environ;
 
 namespace trelvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Sandbox;
 using testing::WaitFor;
-
-struct HeadlessGatewayTest : ::testing::Test {
-  Sandbox box;
-  pid_t pid = -1;
-
-  void WriteSettings(const std::string& import_lines) {
-    fs::create_directories(box.Path("in"));
-    box.WriteCp1251("trelvo.ini",
-                    "[Server]\nName=emulator\n"
-                    "[EMail]\nServer=localhost\nLogin=demo\nPassword=611 511 411\n"
-                    "[DirSave]\nPath=" +
-                        box.Path("Data/") +
-                        "\n"
-                        "[Import]\nPath=" +
-                        box.Path("in") + "\nTimeShift=0\n" + import_lines +
-                        "[TableAddr]\nCount=2\n"
-                        "0=Станция-1;101;1:1:1;1:1:2;1:1:3;1:2:1;1:2:2;1:2:3;\n"
-                        "1=Станция-2;102;2:1:1;2:1:2;2:1:3;2:2:1;2:2:2;2:2:3;\n");
-    fs::create_directories(box.Path("Data"));
-  }
-  void Spawn() {
-    const std::string ini = box.Path("trelvo.ini");
-    const std::string err = box.Path("stderr.txt");
-    const char* argv[] = {TRELVO_BINARY, "--gateway", "--ini", ini.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned =
-        posix_spawn(&pid, TRELVO_BINARY, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-  }
-  std::string Stderr() { return box.ReadFile("stderr.txt"); }
-  int WaitForExit() {
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {  // up to 10 s
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
+using HeadlessGatewayTest = testing::GatewayProcessTest;
 
 TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
   Spawn();
   // The gateway says it runs once the import directory is watched.
-  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntilRunning());
   fs::copy_file(std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml",
                 box.Path("pbr-sample.xml"));
   fs::rename(box.Path("pbr-sample.xml"), box.Path("in/pbr-sample.xml"));  // moved in whole
@@ -124,7 +67,7 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
 TEST_F(HeadlessGatewayTest, RefusesWhatIsNoFileTakesCorrectionsAndNamesAsGiven) {
   WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
   Spawn();
-  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntilRunning());
   const std::string sample = std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml";
   const std::string in = box.Path("in/");
   ASSERT_EQ(mkfifo((in + "pipe.xml").c_str(), 0644), 0);

@@ -49,5 +49,24 @@ TEST_F(ScheduleExportTest, PpbrHasOneFileAndNoNumberWritesNothing) {
   EXPECT_FALSE(FileExists(w.options.day_dir + "pbrlast-7.txt"));
 }
 
+TEST_F(ScheduleExportTest, ANumberWithADirectorySeparatorWritesNothingAndIsJournalled) {
+  // With these directories present "x/../../1" leads out of the day-file directory.
+  MakeDirectories(w.options.day_dir + "pbrlast-x");
+  MakeDirectories(w.options.day_dir + "ppbr-x");
+  for (const char* number : {"x/../../1", "..\\1", "/tmp/1"}) {
+    const TableAddrEntry entry = TableAddrEntry::Split(std::string("D;") + number);
+    WriteScheduleExport(w, ScheduleKind::kPbr, "15.03.2007", entry);
+    WriteScheduleExport(w, ScheduleKind::kPpbr, "15.03.2007", entry);
+    const std::string log = box.ReadCp1251("trelvo.log");
+    EXPECT_NE(log.find(std::string(" Файл экспорта объекта D не записан: номер в макете 12355 \"") +
+                       number + "\" содержит разделитель каталогов"),
+              std::string::npos)
+        << number << log;
+  }
+  EXPECT_FALSE(FileExists(box.Path("1.txt")));
+  EXPECT_FALSE(FileExists("/tmp/1.txt"));
+  EXPECT_FALSE(FileExists(w.options.day_dir + "pbrlast-..\\1.txt"));
+}
+
 }  // namespace
 }  // namespace trelvo

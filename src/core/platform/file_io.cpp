@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "core/errors.h"
@@ -30,6 +31,20 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// Temporary files of atomic writes are named "<file>.trelvo-tmp.XXXXXX", so
+// that those a killed program left can be told from anything else.
+constexpr const char* kTemporaryMark = ".trelvo-tmp.";
+constexpr size_t kSuffixLength = 6;
+
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generator(std::random_device{}() ^ static_cast<uint64_t>(::getpid())
+                                                                      << 32);
+  std::string suffix(kSuffixLength, ' ');
+  for (char& c : suffix) c = kChars[generator() % (sizeof kChars - 1)];
+  return suffix;
 }
 
 // Reads what is left of an open file, at most max_bytes + 1 bytes; closes it.
@@ -126,18 +141,34 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& link_or_path, std::string_view bytes,
+                         NewFileAccess access) {
   // A symbolic link stays a link: the file it points to is the one replaced.
   std::error_code ec;
   const std::string path = std::filesystem::is_symlink(link_or_path, ec)
                                ? std::filesystem::weakly_canonical(link_or_path, ec).string()
                                : link_or_path;
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) ThrowFileError("Не удалось записать файл", path, errno);
-  // Keep the permissions of the file being replaced; a new file gets the usual 0644.
   struct stat st {};
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  const bool replacing = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (replacing && static_cast<size_t>(st.st_size) == bytes.size()) {
+    // Rewriting the same bytes would cost a flush to disk and change nothing.
+    try {
+      if (ReadFileBytes(path) == bytes) return;
+    } catch (const FileError&) {
+    }
+  }
+  // A new file is created with the permissions it will keep, so the kernel
+  // applies the umask; a replaced file gets its old mode back.
+  const mode_t create_mode = replacing || access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path + kTemporaryMark + RandomSuffix();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) ThrowFileError("Не удалось записать файл", path, errno);
+  if (replacing) ::fchmod(fd, st.st_mode & 07777);
   const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const int err = errno;
   if (::close(fd) != 0 || !ok) {
@@ -149,6 +180,30 @@ void WriteFileAtomically(const std::string& link_or_path, std::string_view bytes
     ::unlink(temp.c_str());
     ThrowFileError("Не удалось записать файл", path, rename_err);
   }
+}
+
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& directory) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0 ||
+        name.size() != mark + std::strlen(kTemporaryMark) + kSuffixLength)
+      continue;
+    const std::string path = it->path().string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A write lease is refused while any other process has the file open.
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool in_use = ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0 && errno == EAGAIN;
+    if (regular && !in_use && ::unlink(path.c_str()) == 0) removed.push_back(path);
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+  }
+  return removed;
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
@@ -19,9 +20,21 @@ void CheckRegularFile(const std::string& path, size_t max_bytes);
 // meets (missing file, no access, full disk …), otherwise as the system words it.
 std::string SystemErrorText(int err);
 bool FileExists(const std::string& path);
+// Who may read a file that a write creates.
+enum class NewFileAccess {
+  kUmask,      // whom the process's umask lets (0666 & ~umask)
+  kOwnerOnly,  // the owner alone (0600): files that hold passwords
+};
+
 // Writes a temporary file in the same directory, flushes it to disk and renames
-// it over the target, so the old file stays whole if anything fails.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// it over the target, so the old file stays whole if anything fails. A file that
+// is replaced keeps its mode; a file that already holds these bytes is left alone.
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         NewFileAccess access = NewFileAccess::kUmask);
+// Removes from the directory the temporary files that writes of this program
+// left behind when the program was killed in the middle of one; a temporary file
+// that another process holds open is being written and stays. Returns the paths removed.
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& directory);
 // Creates the directory and its missing parents; false on failure.
 bool MakeDirectories(const std::string& path);
 // The directory part of a path with its trailing "/", or "" for a bare name.

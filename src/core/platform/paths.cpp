@@ -19,6 +19,7 @@ InstallationPaths FromBase(const std::string& executable, const std::string& bas
   p.log = base + ".log";
   p.history = base + ".all";
   p.oik_store = base + ".oik.sqlite";
+  p.handled_file = base + ".import";
   p.default_data = DirectoryOf(base) + "Data/";
   return p;
 }

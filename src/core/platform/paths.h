@@ -16,6 +16,7 @@ struct InstallationPaths {
   std::string log;           // base + ".log"
   std::string history;       // base + ".all"
   std::string oik_store;     // base + ".oik.sqlite"
+  std::string handled_file;  // base + ".import": the import directory's file being handled
   std::string default_data;  // directory of base + "Data/"
 
   static InstallationPaths FromExecutable(const std::string& executable);

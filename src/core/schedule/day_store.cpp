@@ -32,12 +32,24 @@ std::string DayFilePath(Workstation& ws, const std::string& date_text, ScheduleK
 
 void SaveDay(Workstation& ws, ScheduleKind kind) {
   const std::string& date = ws.RememberedDate(kind);
-  WriteDayFile(DayFilePath(ws, date, kind), ws.Day(kind), date);
+  const std::string path = DayFilePath(ws, date, kind);
+  if (ws.store.file_not_read[DayIndex(kind)]) {
+    ws.journal().WriteJournal("Суточный файл " + path +
+                              " не сохранен: он не был прочитан, запись стерла бы его");
+    return;
+  }
+  WriteDayFile(path, ws.Day(kind), date);
 }
 
 void ClearDay(Workstation& ws, ScheduleKind kind) {
   ws.Day(kind).ClearValues();
+  // Emptied on purpose, the day is new content, which may replace an unread file.
+  ws.store.file_not_read[DayIndex(kind)] = false;
   ws.Changed();
+}
+
+void MarkDayFileNotRead(Workstation& ws, ScheduleKind kind) {
+  ws.store.file_not_read[DayIndex(kind)] = true;
 }
 
 void SwitchDecimalSeparator(Workstation& ws, char separator) {
@@ -118,6 +130,7 @@ bool SwitchDay(Workstation& ws, const std::string& new_date_text) {
     throw;
   }
   ws.Day(kind) = std::move(next);
+  ws.store.file_not_read[DayIndex(kind)] = false;
   ws.Changed();
   return true;
 }

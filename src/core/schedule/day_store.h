@@ -15,9 +15,13 @@ class Workstation;
 std::string DayFilePath(Workstation& ws, const std::string& date_text, ScheduleKind kind);
 
 // Writes the kind's day into the file of the date it holds (its remembered date).
+// A file that exists but could not be read is not written over: a journal line
+// says so instead.
 void SaveDay(Workstation& ws, ScheduleKind kind);
-// Empties the values of the kind's day, row 49 included.
+// Empties the values of the kind's day, row 49 included; the emptied day may be saved.
 void ClearDay(Workstation& ws, ScheduleKind kind);
+// The kind's day file could not be read into the day: no save may replace it.
+void MarkDayFileNotRead(Workstation& ws, ScheduleKind kind);
 
 // Makes the character the program's decimal separator from now on; the values
 // of both days held in memory are rewritten with it.

@@ -69,11 +69,12 @@ std::vector<TableAddrEntry> TitAddressTable::ReadAll(bool one_without_count) con
 }
 
 void TitAddressTable::WriteTableAddr(const std::vector<TableAddrEntry>& entries) {
-  file_.Update([&](IniDocument& doc) {
-    doc.Set(kSection, "Count", std::to_string(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i)
-      doc.Set(kSection, std::to_string(i), entries[i].Join());
-  });
+  std::vector<std::pair<std::string, std::string>> values;
+  values.reserve(entries.size() + 1);
+  values.emplace_back("Count", std::to_string(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i)
+    values.emplace_back(std::to_string(i), entries[i].Join());
+  file_.Update([&](IniDocument& doc) { doc.SetAll(kSection, values); });
 }
 
 }  // namespace trelvo

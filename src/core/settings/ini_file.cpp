@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 #include "core/errors.h"
 #include "core/platform/codepage.h"
 #include "core/platform/file_io.h"
@@ -117,6 +119,52 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
                 std::string(trimmed_key) + "=" + std::string(value));
 }
 
+void IniDocument::SetAll(std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+  // Each distinct key once: the name it first has, the value it last has.
+  struct Key {
+    std::string name, value;
+    bool done = false;
+  };
+  std::vector<Key> keys;
+  std::unordered_map<std::string, size_t> index;  // folded name -> its place in keys
+  for (const auto& [name, raw_value] : values) {
+    std::string value = raw_value;
+    for (char& c : value) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    const std::string_view trimmed = TrimBlanks(name);
+    const auto [at, added] = index.try_emplace(FoldCase(trimmed), keys.size());
+    if (added) {
+      keys.push_back({std::string(trimmed), std::move(value)});
+    } else {
+      keys[at->second].value = std::move(value);
+    }
+  }
+  const auto range = FindSection(section);
+  if (!range) lines_.push_back("[" + std::string(TrimBlanks(section)) + "]");
+  size_t insert_at = lines_.size();
+  if (range) {
+    insert_at = range->first;  // after the section's last non-blank line
+    for (size_t i = range->first; i < range->second; ++i) {
+      if (!TrimBlanks(lines_[i]).empty()) insert_at = i + 1;
+      const auto entry = SplitEntry(lines_[i]);
+      if (!entry) continue;
+      const auto found = index.find(FoldCase(entry->first));
+      if (found == index.end() || keys[found->second].done) continue;
+      // As Set does: the first line of the key takes the value, its name as written.
+      keys[found->second].done = true;
+      lines_[i] = std::string(entry->first) + "=" + keys[found->second].value;
+    }
+  }
+  std::vector<std::string> added;
+  for (const Key& key : keys) {
+    if (!key.done) added.push_back(key.name + "=" + key.value);
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+}
+
 std::optional<IniFile::Version> IniFile::VersionOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -128,6 +176,16 @@ std::optional<IniFile::Version> IniFile::VersionOf(const std::string& path) {
 
 const IniDocument& IniFile::Load() const {
   const auto version = VersionOf(path_);
+  if (held_.empty()) return LoadFromDisk(version);
+  if (!with_held_ || version != with_held_version_) {
+    with_held_ = LoadFromDisk(version);
+    ApplyHeld(*with_held_);
+    with_held_version_ = version;
+  }
+  return *with_held_;
+}
+
+const IniDocument& IniFile::LoadFromDisk(const std::optional<Version>& version) const {
   if (version && version == cached_version_) return cached_;
   cached_version_.reset();
   cached_ = IniDocument{};
@@ -140,9 +198,19 @@ const IniDocument& IniFile::Load() const {
   return cached_;
 }
 
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  // A held value is found without building the whole document.
+  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+    if (EqualsIgnoreCase(TrimBlanks(held->section), TrimBlanks(section)) &&
+        EqualsIgnoreCase(TrimBlanks(held->key), TrimBlanks(key)))
+      return held->value;
+  }
+  return LoadFromDisk(VersionOf(path_)).Get(section, key);
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view default_value) const {
-  if (auto value = Load().Get(section, key)) return *value;
+  if (auto value = Get(section, key)) return *value;
   return std::string(default_value);
 }
 
@@ -153,16 +221,40 @@ IniDocument IniFile::LoadForWrite() const {
   return FileExists(path_) ? IniDocument::Parse(Cp1251ToUtf8(ReadFileBytes(path_))) : IniDocument{};
 }
 
+void IniFile::ApplyHeld(IniDocument& doc) const {
+  for (const HeldValue& held : held_) doc.Set(held.section, held.key, held.value);
+}
+
 void IniFile::Save(const IniDocument& doc) {
   cached_version_.reset();
-  WriteFileAtomically(path_, doc.SerializeCp1251());
+  with_held_.reset();
+  // The file holds passwords: a new one is readable by its owner alone.
+  WriteFileAtomically(path_, doc.SerializeCp1251(), NewFileAccess::kOwnerOnly);
   // What was just written is what the next read would parse.
   cached_ = doc;
   cached_version_ = VersionOf(path_);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (holding_) {
+    with_held_.reset();
+    for (HeldValue& held : held_) {
+      if (EqualsIgnoreCase(held.section, TrimBlanks(section)) &&
+          EqualsIgnoreCase(held.key, TrimBlanks(key))) {
+        held.value = std::string(value);
+        return;
+      }
+    }
+    held_.push_back(
+        {std::string(TrimBlanks(section)), std::string(TrimBlanks(key)), std::string(value)});
+    return;
+  }
   Update([&](IniDocument& doc) { doc.Set(section, key, value); });
+}
+
+void IniFile::WriteHeld() {
+  holding_ = false;
+  if (!held_.empty()) Update([](IniDocument&) {});
 }
 
 }  // namespace trelvo

@@ -24,6 +24,9 @@ class IniDocument {
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // Line breaks in the value are written as blanks.
   void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Many keys of one section, each set as Set would, in one pass over the section.
+  void SetAll(std::string_view section,
+              const std::vector<std::pair<std::string, std::string>>& values);
   // Every key of the first matching section with its value, in file order.
   std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
@@ -46,6 +49,7 @@ class IniFile {
   // unreadable). The parsed file is kept while the file's identity, size and
   // modification time stay the same, so many reads cost one parse.
   const IniDocument& Load() const;
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value) const;
   // Throws FileError when the file cannot be written; the old file is left whole.
@@ -54,9 +58,20 @@ class IniFile {
   template <typename Change>
   void Update(Change&& change) {
     IniDocument doc = LoadForWrite();
+    ApplyHeld(doc);
     change(doc);
     Save(doc);
+    held_.clear();
   }
+
+  // From now on WriteString only holds its values in memory, where reads see
+  // them, until WriteHeld puts them all into the file with one replace: an
+  // import that switches days many times writes the settings file once.
+  void HoldWrites() { holding_ = true; }
+  bool holding() const { return holding_; }
+  // Ends holding. Throws FileError; the values are then still held and go to
+  // the file with the next write.
+  void WriteHeld();
 
  private:
   // What identifies one version of the file on disk.
@@ -67,12 +82,23 @@ class IniFile {
   };
   static std::optional<Version> VersionOf(const std::string& path);
 
+  const IniDocument& LoadFromDisk(const std::optional<Version>& version) const;
   IniDocument LoadForWrite() const;
   void Save(const IniDocument& doc);
+  void ApplyHeld(IniDocument& doc) const;
+
+  struct HeldValue {
+    std::string section, key, value;
+  };
 
   std::string path_;
   mutable std::optional<Version> cached_version_;
   mutable IniDocument cached_;
+  bool holding_ = false;
+  std::vector<HeldValue> held_;
+  // The file as on disk with the held values applied, for whole-document reads.
+  mutable std::optional<IniDocument> with_held_;
+  mutable std::optional<Version> with_held_version_;
 };
 
 }  // namespace trelvo

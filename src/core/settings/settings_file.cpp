@@ -8,7 +8,7 @@ namespace trelvo {
 template <typename T, typename Convert>
 T SettingsFile::ReadConverted(std::string_view section, std::string_view key, T default_value,
                               Convert convert, bool secret) const {
-  const auto value = ini_.Load().Get(section, key);
+  const auto value = ini_.Get(section, key);
   if (!value) return default_value;
   try {
     return convert(*value);
@@ -31,7 +31,7 @@ std::string SettingsFile::ReadText(std::string_view section, std::string_view ke
 
 int SettingsFile::ReadInteger(std::string_view section, std::string_view key,
                               int default_value) const {
-  const auto value = ini_.Load().Get(section, key);
+  const auto value = ini_.Get(section, key);
   if (!value) return default_value;
   const auto number = TryParseInteger(*value);
   return number ? static_cast<int>(*number) : default_value;

@@ -134,6 +134,8 @@ bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& or
         return false;
       }
     }
+    // The dates the layout's days left go into the settings file before the letter counts as done.
+    writer.Finish();
   } catch (...) {
     writer.RestoreAfterStop();
     throw;

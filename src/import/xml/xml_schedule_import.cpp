@@ -30,6 +30,8 @@ enum class ImportEnd {
   kRefused,
   // The operator kept the day shown when the target day had to change.
   kDateKept,
+  // The address table has no entries: nothing imported, and the file stays.
+  kEmptyTable,
 };
 
 // One import of one file: reading it and deciding what is accepted; the days
@@ -77,13 +79,31 @@ void XmlScheduleImport::Run() {
   if (!LoadSchedule(pars)) return;
   ImportedDayWriter writer(ws_, kind_, client_);
   writer_ = &writer;
+  ImportEnd end = ImportEnd::kRefused;
   try {
-    if (ImportEntries(pars.Root()) == ImportEnd::kDateKept)
-      Stop("смена даты на " + kept_date_ + " отменена");
+    end = ImportEntries(pars.Root());
+    if (end == ImportEnd::kDateKept) Stop("смена даты на " + kept_date_ + " отменена");
   } catch (const std::exception& e) {
     Stop(e.what());
+    end = ImportEnd::kRefused;
   }
   writer_ = nullptr;
+  try {
+    // What the import changed in the settings is on disk before the file goes.
+    writer.Finish();
+  } catch (const std::exception& e) {
+    ReportFailure(e.what());
+    return;
+  }
+  // Deleted only when every entry has been imported and sent, so neither a stop
+  // nor a failed transfer loses the schedule.
+  if (end == ImportEnd::kCompleted && automatic_ && ws_.import_settings.file_del) {
+    if (writer.AnyTransferFailed()) {
+      KeepFile("передача в ОИК выполнена с ошибками");
+    } else {
+      DeleteImportedFile(journal_, path_);
+    }
+  }
 }
 
 void XmlScheduleImport::Stop(const std::string& reason) {
@@ -119,7 +139,7 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
   const TitAddressTable table(ws_.settings().ini());
   // One read of the table for the whole file: the table cannot change while the import runs.
   const std::vector<TableAddrEntry> entries = table.ReadAll(true);
-  if (entries.empty()) return ImportEnd::kCompleted;  // an empty table imports nothing
+  if (entries.empty()) return ImportEnd::kEmptyTable;  // an empty table imports nothing
   const XmlScheduleObjects objects(root);
   for (const TableAddrEntry& entry : entries) {
     const auto& found = objects.Named(entry.XmlName());
@@ -131,15 +151,6 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
       journal_.AddPaneLine(JournalPane::kMemIn,
                            "Данные по " + (kDq + entry.XmlName() + kDq) + " не найдены");
       journal_.WriteJournal(" Данные по " + entry.XmlName() + " не найдены");
-    }
-  }
-  // Deleted only when every entry has been imported and sent, so neither a stop
-  // nor a failed transfer loses the schedule.
-  if (automatic_ && ws_.import_settings.file_del) {
-    if (writer_->AnyTransferFailed()) {
-      KeepFile("передача в ОИК выполнена с ошибками");
-    } else {
-      DeleteImportedFile(journal_, path_);
     }
   }
   return ImportEnd::kCompleted;
@@ -210,7 +221,8 @@ ImportEnd XmlScheduleImport::ImportObject(const TXMLItem& object, const TableAdd
         kept_date_ = FormatDate(t.DateOnly());
         return ImportEnd::kDateKept;
       }
-      last_pbr_before_object_.reset();
+      // The day left held points of this object and has been saved: it is taken.
+      if (loaded) last_pbr_before_object_.reset();
     }
     const int row = PointRow(t);
     for (int c = 1; c <= 3; ++c) {
