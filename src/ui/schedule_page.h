@@ -49,6 +49,7 @@ class SchedulePage : public QWidget {
   DayScheduleModel* model_;
   ScheduleGrid* grid_;
   QDateEdit* date_control_;
+  QWidget* calendar_popup_;  // the date control's calendar drop-down
   bool refreshing_ = false;
   std::optional<DaySchedule> shown_day_;  // the day as the grid last showed it
 };
