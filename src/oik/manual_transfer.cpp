@@ -47,8 +47,11 @@ bool SendShownDayToOik(Workstation& ws, OikClient& client) {
     if (!ConfirmDistantDay(ws, grid)) return false;
     ws.journal().WriteJournal("Устанавливается соединение с сервером...");
     const Connection connection(client, OikExchange(ws, client));
-    SendScheduleToOik(ws, client, true, connection.id, grid, kind, TransferSource::kEditorSource,
-                      0);
+    const std::string closing = SendScheduleToOik(ws, client, true, connection.id, grid, kind,
+                                                  TransferSource::kEditorSource, 0);
+    // The operator who pressed the button sees how it ended without opening the
+    // gateway page: the closing line stays in the status bar.
+    ws.journal().SetStatusText(closing);
   } catch (const StoppingError& error) {
     ReportStoppingError(ws.op(), error.what());
     return false;
