@@ -52,7 +52,10 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
     op.ShowError(ErrorBoxText(e.what()));
     return 2;
   }
-  std::cerr << "Шлюз запущен: " << ws.import_settings.path << std::endl;
+  // The directory is named only when it is watched.
+  std::cerr << "Шлюз запущен: "
+            << (ws.import_settings.file_check ? ws.import_settings.path : "импорт файлов выключен")
+            << std::endl;
   if (ws.import_settings.file_check && !gateway.watch().Watching())
     std::cerr << "Внимание: каталог импорта не наблюдается, причина в журнале " << paths.log
               << std::endl;

@@ -113,6 +113,17 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   oik.tmcDisconnect(id);
 }
 
+TEST_F(HeadlessGatewayTest, WithFileImportOffNoDirectoryIsNamed) {
+  WriteSettings("FileCheck=0\nMailCheck=-1\n");
+  Spawn();
+  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }))
+      << Stderr();
+  EXPECT_NE(Stderr().find("Шлюз запущен: импорт файлов выключен"), std::string::npos);
+  EXPECT_EQ(Stderr().find(box.Path("in")), std::string::npos) << Stderr();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(HeadlessGatewayTest, ARefusedStartExitsNonZero) {
   WriteSettings("FileCheck=0\nMailCheck=0\n");
   Spawn();
