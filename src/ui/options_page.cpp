@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "core/window_rules/guarded_action.h"
 #include "core/window_rules/options_editing.h"
 #include "core/workstation.h"
+#include "ui/file_dialogs.h"
 #include "ui/series_table.h"
 
 namespace trelvo::ui {
@@ -143,8 +143,7 @@ OptionsPage::OptionsPage(Workstation& ws, QWidget* parent) : QWidget(parent), ws
 }
 
 void OptionsPage::BrowseDayDirectory() {
-  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Размещение данных"),
-                                                        day_dir_->text());
+  const QString dir = ChooseDirectory(this, QStringLiteral("Размещение данных"), day_dir_->text());
   if (dir.isEmpty()) return;
   day_dir_->setText(dir);
   RunGuarded(ws_.op(), [&] { EditDayDirectory(ws_, dir.toStdString()); });
