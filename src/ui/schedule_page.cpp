@@ -4,8 +4,11 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/schedule/day_store.h"
 #include "core/schedule/schedule_editing.h"
@@ -127,13 +130,33 @@ void SchedulePage::Refresh() {
   refreshing_ = false;
 }
 
+int SchedulePage::DateControlWidth() const {
+  // The control's text field shows the widest date with the line editor's
+  // margins (2 pixels a side) and the cursor; the rest of the control, the
+  // drop-down button, comes from the style. The size hint alone leaves the
+  // last digit under the button in some styles.
+  const QFontMetrics metrics(date_control_->font());
+  int digit = 0;
+  for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
+  const int text = 8 * digit + 2 * metrics.horizontalAdvance(QChar('.'));
+  QStyleOptionComboBox option;
+  option.initFrom(date_control_);
+  option.editable = true;
+  option.frame = false;
+  option.rect = QRect(0, 0, 200, date_control_->sizeHint().height());
+  const QRect field = date_control_->style()->subControlRect(
+      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, date_control_);
+  return std::max(date_control_->sizeHint().width(),
+                  text + 5 + option.rect.width() - field.width());
+}
+
 void SchedulePage::FitColumns() {
   AutoSizeColumns(grid_, true);
   // The date control lies over cell (0,0), 1 pixel wider than the cell (the
   // column without its grid line): the column is as wide as the control needs to
   // show the whole date in the font in use, and never narrower than 61 pixels.
   const int grid_line = grid_->showGrid() ? 1 : 0;
-  const int date_width = date_control_->sizeHint().width() - 1 + grid_line;
+  const int date_width = DateControlWidth() - 1 + grid_line;
   if (grid_->columnWidth(0) < date_width) grid_->setColumnWidth(0, date_width);
 }
 

@@ -42,6 +42,8 @@ class SchedulePage : public QWidget {
  private:
   void CellSelected(const QModelIndex& index);
   void PlaceDateControl();
+  // The width at which the date control shows the whole date in its font.
+  int DateControlWidth() const;
   void DatePicked();
 
   Workstation& ws_;
