@@ -27,11 +27,15 @@ struct DateControlTest : WindowFixture {
     next.Cell(1, 1) = "8";
     WriteDayFile(DayFileName(paths.default_data, "16.03.2007", kPbr), next, "16.03.2007");
   }
-  void EditAndPick(const QDate& date) {
+  // Types 7 into the first value, so that a day switch asks about it.
+  void EditFirstValue() {
     QLineEdit* editor = OpenEditor(grid, 1, 1);
     ASSERT_NE(editor, nullptr);
     Type(editor, "7");
     Commit(editor);
+  }
+  void EditAndPick(const QDate& date) {
+    EditFirstValue();
     grid->setCurrentIndex(grid->model()->index(0, 0));
     ASSERT_TRUE(picker->isVisible());
     picker->setDate(date);  // one pick in the calendar
@@ -110,10 +114,7 @@ TEST_F(DateControlTest, CancelKeepsTheDayAndPutsTheDateBack) {
 // A click on a day of the calendar sets the date on the press and again on the
 // release: the day switch and its question come once, after the calendar closed.
 TEST_F(DateControlTest, ACalendarPickAsksOnceAndCancelKeepsTheDay) {
-  QLineEdit* editor = OpenEditor(grid, 1, 1);
-  ASSERT_NE(editor, nullptr);
-  Type(editor, "7");
-  Commit(editor);
+  EditFirstValue();
   grid->setCurrentIndex(grid->model()->index(0, 0));
   ASSERT_TRUE(picker->isVisible());
   QCalendarWidget* calendar = picker->calendarWidget();
@@ -142,10 +143,7 @@ TEST_F(DateControlTest, ACalendarPickAsksOnceAndCancelKeepsTheDay) {
 // A day typed moves the control on to the month; after "Отмена" the next click
 // opens the control at the day again.
 TEST_F(DateControlTest, TheControlOpensWithTheDaySelected) {
-  QLineEdit* editor = OpenEditor(grid, 1, 1);
-  ASSERT_NE(editor, nullptr);
-  Type(editor, "7");
-  Commit(editor);
+  EditFirstValue();
   scripted.Answer(DialogButton::kCancel);
   const QRect cell = grid->visualRect(grid->model()->index(0, 0));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
