@@ -1,72 +1,106 @@
-// Prints the journal's log lines per second next to a bare open-append-close
-// loop writing lines of the same length, and the time to write and read a day file.
+// The journal's log lines against a bare open-append-close loop writing lines
+// of the same bytes, and the day file's atomic write and its read against a
+// bare write (temporary file, flush to disk, rename) and a bare read of the same
+// bytes. Measured and reference runs alternate round by round.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "core/event_journal.h"
 #include "core/operator.h"
 #include "core/platform/clock.h"
 #include "core/platform/codepage.h"
+#include "core/platform/file_io.h"
 #include "core/schedule/day_file.h"
 #include "quiet_operator.h"
+#include "rounds.h"
+#include "scratch.h"
 
 namespace {
 
-using trelvo::bench::QuietOperator;
+using namespace trelvo::bench;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+void Journal(const ScratchDirectory& dir) {
+  constexpr int kLines = 2000;
+  constexpr int kRounds = 15;
+  const std::string log = dir / "j.log";
+  const std::string bare = dir / "bare.log";
+  const std::string text = " Передано значений: 11520, адрес 12:3:45, объект Станция-1";
+  trelvo::SystemClock clock;
+  QuietOperator op;
+  trelvo::EventJournal journal(log, clock, op);
+  // The same bytes as the journal writes: stamp, the text in Windows-1251, CR LF.
+  const std::string line =
+      trelvo::FormatLogStamp(clock.Now()) + trelvo::Utf8ToCp1251(text) + "\r\n";
+  const auto timings = Interleaved(
+      kRounds,
+      [&] {
+        for (int i = 0; i < kLines; ++i) journal.WriteJournal(text);
+      },
+      [&] {
+        for (int i = 0; i < kLines; ++i) {
+          const int fd = ::open(bare.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+          if (fd < 0 || ::write(fd, line.data(), line.size()) < 0) std::abort();
+          ::close(fd);
+        }
+      });
+  PrintFigure("journal vs bare open-append-close", timings[0], timings[1], Ratio::kSpeed, ">= 0.8x",
+              kLines, "line");
+}
+
+void DayFile(const ScratchDirectory& dir) {
+  trelvo::DaySchedule day;
+  for (int c = 1; c <= 4; ++c) {
+    for (int r = 1; r <= 48; ++r) day.Cell(c, r) = std::to_string(c * 1000 + r) + ",25";
+  }
+  constexpr int kFiles = 20;
+  constexpr int kRounds = 11;
+  const std::string path = dir / "15_03_2007(1).txt";
+  const std::string bare = dir / "bare.txt";
+  trelvo::WriteDayFile(path, day, "15.03.2007");
+  const std::string bytes = trelvo::ReadFileBytes(path);
+  const auto writes = Interleaved(
+      kRounds,
+      [&] {
+        for (int i = 0; i < kFiles; ++i) trelvo::WriteDayFile(path, day, "15.03.2007");
+      },
+      [&] {
+        for (int i = 0; i < kFiles; ++i) {
+          const std::string temporary = bare + ".tmp";
+          const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+          if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) < 0 || ::fsync(fd) != 0)
+            std::abort();
+          ::close(fd);
+          if (::rename(temporary.c_str(), bare.c_str()) != 0) std::abort();
+        }
+      });
+  PrintFigure("day file write vs bare write+fsync+rename", writes[0], writes[1], Ratio::kTime, "",
+              kFiles, "file");
+  constexpr int kReads = 2000;
+  const auto reads = Interleaved(
+      kRounds,
+      [&] {
+        for (int i = 0; i < kReads; ++i) trelvo::ReadDayFile(path, day, ',');
+      },
+      [&] {
+        char buffer[8192];
+        for (int i = 0; i < kReads; ++i) {
+          const int fd = ::open(bare.c_str(), O_RDONLY | O_CLOEXEC);
+          if (fd < 0 || ::read(fd, buffer, sizeof buffer) < 0) std::abort();
+          ::close(fd);
+        }
+      });
+  PrintFigure("day file read vs bare open-read-close", reads[0], reads[1], Ratio::kTime, "", kReads,
+              "file");
 }
 
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / "trelvo-journal-bench";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string log = (dir / "j.log").string();
-  const std::string bare = (dir / "bare.log").string();
-  constexpr int kLines = 20000;
-  const std::string text = " Передано значений: 11520, адрес 12:3:45, объект Станция-1";
-
-  trelvo::SystemClock clock;
-  QuietOperator op;
-  trelvo::EventJournal journal(log, clock, op);
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kLines; ++i) journal.WriteJournal(text);
-  const double journal_s = Seconds(start);
-
-  const std::string line =
-      "[15.03 09:05] " + std::string(trelvo::Utf8ToCp1251(text).size(), 'x') + "\r\n";
-  start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kLines; ++i) {
-    const int fd = ::open(bare.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (::write(fd, line.data(), line.size()) < 0) return 1;
-    ::close(fd);
-  }
-  const double bare_s = Seconds(start);
-  std::printf("journal: %.0f lines/s; bare open-append-close: %.0f lines/s; ratio %.2fx\n",
-              kLines / journal_s, kLines / bare_s, journal_s / bare_s);
-
-  trelvo::DaySchedule day;
-  for (int c = 1; c <= 4; ++c) {
-    for (int r = 1; r <= 48; ++r) day.Cell(c, r) = std::to_string(c * 1000 + r) + ",25";
-  }
-  constexpr int kRounds = 500;
-  const std::string day_path = (dir / "15_03_2007(1).txt").string();
-  start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) trelvo::WriteDayFile(day_path, day, "15.03.2007");
-  const double write_s = Seconds(start);
-  start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) trelvo::ReadDayFile(day_path, day, ',');
-  const double read_s = Seconds(start);
-  std::printf("day file: write %.1f us (atomic, flushed to disk), read %.1f us\n",
-              write_s / kRounds * 1e6, read_s / kRounds * 1e6);
-  std::filesystem::remove_all(dir);
+  const ScratchDirectory dir("trelvo-journal-bench");
+  Journal(dir);
+  DayFile(dir);
   return 0;
 }

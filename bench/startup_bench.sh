@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of the desktop program: the time from the process start to the main
 # window shown, and the resident memory then, with 1000 objects in [TableAddr]
-# and, for comparison, with an empty settings file. Runs under Xvfb when it is
-# installed (a real X server), otherwise on the offscreen platform.
+# and 10 000 lines of command history, against an empty installation started in
+# the same rounds, one after the other. Runs under Xvfb when it is installed (a
+# real X server), otherwise on the offscreen platform. The autostart entry that
+# start-up writes goes into a scratch XDG_CONFIG_HOME.
 #   bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,9 +13,10 @@ runs=${2:-7}
 program="$PWD/$build/src/app/trelvo"
 [ -x "$program" ] || { echo "no $program: build the trelvo target first" >&2; exit 1; }
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TRELVO_BENCH_DIR:-${TMPDIR:-/tmp}}/trelvo-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/empty"
+mkdir -p "$work/big" "$work/empty" "$work/config"
+export XDG_CONFIG_HOME="$work/config"
 {
   printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n'
   printf '[TableAddr]\r\nCount=1000\r\n'
@@ -22,6 +25,12 @@ mkdir -p "$work/big" "$work/empty"
       "$i" "$i" "$((12355 + i))" "$i" "$i" "$i" "$i" "$i" "$i" "$i"
   done
 } | iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.ini"
+# Command history, latest begin first: six fields, each ended by ";".
+awk 'BEGIN { for (i = 0; i < 10000; i++) {
+  m = 9999 - i; d = 1 + int(m / 1440); h = int(m % 1440 / 60); n = m % 60;
+  printf "%02d.01.2026 %02d:%02d;%d;%02d.01.2026 %02d:%02d;%02d.01.2026 %02d:%02d;%d,5;Оператор %d;\r\n",
+         d, h, n, i % 4, d, h, n, d, h, n, i % 100, i % 7 } }' |
+  iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.all"
 
 # One line per run: "<ms from before exec to shown> <ms seen by the process> <VmRSS kB>".
 cat > "$work/measure.sh" <<'INNER'
@@ -47,17 +56,25 @@ run() {
   fi
 }
 
-report() {
-  local name=$1 file=$2
-  sort -n "$file" | awk -v name="$name" '{ms[NR]=$1; inner[NR]=$2; rss[NR]=$3}
-    END { m=int((NR+1)/2);
-          printf "%-28s start to window shown: median %d ms (min %d, max %d; in-process %d ms), VmRSS %d kB, %d runs\n",
-                 name, ms[m], ms[1], ms[NR], inner[m], rss[m], NR }'
-}
+# Min and median of one column of a result file.
+stats() { sort -n -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {printf "%s %s", v[1], v[int((NR+1)/2)]}'; }
 
 platform=$(command -v xvfb-run >/dev/null && echo Xvfb || echo offscreen)
-echo "trelvo start-up ($platform, $(nproc) cores)"
-run "$program" "$work/big/trelvo.ini" "$runs" > "$work/big.txt"
-run "$program" "$work/empty/trelvo.ini" "$runs" > "$work/empty.txt"
-report "1000 objects in [TableAddr]" "$work/big.txt"
-report "empty settings file" "$work/empty.txt"
+echo "trelvo start-up ($platform, $(nproc) cores, $runs rounds)"
+: > "$work/big.txt"
+: > "$work/empty.txt"
+for _ in $(seq "$runs"); do  # one of each per round
+  run "$program" "$work/big/trelvo.ini" 1 >> "$work/big.txt"
+  run "$program" "$work/empty/trelvo.ini" 1 >> "$work/empty.txt"
+done
+read -r big_min big_med <<<"$(stats "$work/big.txt" 1)"
+read -r empty_min empty_med <<<"$(stats "$work/empty.txt" 1)"
+read -r rss_min rss_med <<<"$(stats "$work/big.txt" 3)"
+read -r erss_min erss_med <<<"$(stats "$work/empty.txt" 3)"
+awk -v bm="$big_min" -v bd="$big_med" -v em="$empty_min" -v ed="$empty_med" \
+    -v rm="$rss_med" -v er="$erss_med" -v n="$runs" 'BEGIN {
+  printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
+         "window start, 1000 objects + 10 000 history vs empty:", bm / em, bd / ed, bm, em, n
+  printf "%-46s %d kB (empty installation %d kB), ratio %.2fx\n",
+         "window start memory (VmRSS, median):", rm, er, rm / er }'
+

@@ -1,111 +1,130 @@
-// The XML reader's speed on a generated 10 MB schedule file, against pugixml
-// parsing the same bytes in the same run.
+// The XML reader on a generated 10 MB schedule file against pugixml reading the
+// same bytes in the same run, round by round:
+// - warm: one reader loading file after file in place (its memory kept; the
+//   copy of the bytes into its buffer left out of its time, as the file would be
+//   read straight into it), against pugixml at its best: parsing in place (parse_default) into a
+//   reused buffer, the copy of the bytes into the buffer left out of its time, its memory taken
+//   from a region touched before (allocation is a pointer bump, freeing nothing);
+// - cold: a reader made for each file, as the import uses it (it takes blocks
+//   from a pool that earlier readers filled), against a new pugixml document for
+//   each file that copies the bytes itself and takes its memory from malloc.
+// The floor is a memchr pass that finds every "<" of the same bytes. Times are
+// the thread's CPU time, so that other work on the machine does not count.
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 #include "import/xml/xml_parser.h"
+#include "rounds.h"
 #include "schedule_xml.h"
 
 namespace {
 
+using namespace trelvo::bench;
+
 constexpr size_t kTargetBytes = 10 * 1024 * 1024;
 
 // About 10 MB of objects with a day of points each.
-const std::string& TenMegabytes() {
-  static const std::string xml = [] {
-    const size_t object_bytes = trelvo::bench::ScheduleXml(1, 48).size();
-    return trelvo::bench::ScheduleXml(static_cast<int>(kTargetBytes / object_bytes), 48);
-  }();
-  return xml;
+std::string TenMegabytes() {
+  const size_t object_bytes = ScheduleXml(1, 48).size();
+  return ScheduleXml(static_cast<int>(kTargetBytes / object_bytes), 48);
 }
 
-// A reader for each file, as the import uses it.
-void BM_TrelvoXmlReader(benchmark::State& state) {
-  const std::string& xml = TenMegabytes();
-  for (auto _ : state) {
-    trelvo::TECXMLParser parser;
-    parser.LoadFromBytes(xml);
-    benchmark::DoNotOptimize(parser.Root().SubItemCount());
+// pugixml's warm memory: a region touched once, handed out by a pointer bump.
+struct WarmMemory {
+  std::vector<char> region;
+  size_t used = 0;
+  bool on = false;
+};
+WarmMemory g_warm;
+
+void* Allocate(size_t size) {
+  if (!g_warm.on) return std::malloc(size);
+  const size_t start = (g_warm.used + 15) & ~size_t{15};
+  if (start + size > g_warm.region.size()) std::abort();  // the region is made large enough
+  g_warm.used = start + size;
+  return g_warm.region.data() + start;
+}
+
+void Deallocate(void* p) {
+  const char* c = static_cast<const char*>(p);
+  if (c >= g_warm.region.data() && c < g_warm.region.data() + g_warm.region.size()) return;
+  std::free(p);
+}
+
+size_t CountTags(const std::string& xml) {
+  size_t count = 0;
+  const char* p = xml.data();
+  const char* const end = p + xml.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr) {
+    ++count;
+    ++p;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-}
-BENCHMARK(BM_TrelvoXmlReader)->Unit(benchmark::kMillisecond);
-
-// One reader loading file after file keeps its memory.
-void BM_TrelvoXmlReaderReused(benchmark::State& state) {
-  const std::string& xml = TenMegabytes();
-  trelvo::TECXMLParser parser;
-  for (auto _ : state) {
-    parser.LoadFromBytes(xml);
-    benchmark::DoNotOptimize(parser.Root().SubItemCount());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-}
-BENCHMARK(BM_TrelvoXmlReaderReused)->Unit(benchmark::kMillisecond);
-
-void BM_Pugixml(benchmark::State& state) {
-  const std::string& xml = TenMegabytes();
-  for (auto _ : state) {
-    pugi::xml_document document;
-    document.load_buffer(xml.data(), xml.size());
-    benchmark::DoNotOptimize(document.first_child());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-}
-BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
-
-// Seconds of one call.
-template <typename Parse>
-double Seconds(Parse parse) {
-  const auto start = std::chrono::steady_clock::now();
-  parse();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of interleaved runs, in MB/s: this reader made for each file (as
-// the import uses it) against pugixml with a new document for each file, and
-// against pugixml loading every file into the same document.
-void PrintRatio() {
-  const std::string& xml = TenMegabytes();
-  double ours = 1e30;
-  double pugi_new = 1e30;
-  double pugi_reused = 1e30;
-  pugi::xml_document reused;
-  for (int run = 0; run < 20; ++run) {
-    ours = std::min(ours, Seconds([&] {
-                      trelvo::TECXMLParser parser;
-                      parser.LoadFromBytes(xml);
-                      benchmark::DoNotOptimize(parser.Root().SubItemCount());
-                    }));
-    pugi_new = std::min(pugi_new, Seconds([&] {
-                          pugi::xml_document document;
-                          document.load_buffer(xml.data(), xml.size());
-                          benchmark::DoNotOptimize(document.first_child());
-                        }));
-    pugi_reused = std::min(pugi_reused, Seconds([&] {
-                             reused.load_buffer(xml.data(), xml.size());
-                             benchmark::DoNotOptimize(reused.first_child());
-                           }));
-  }
-  const double megabytes = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
-  std::printf("XML reader on %.1f MB: %.0f MB/s\n", megabytes, megabytes / ours);
-  std::printf("pugixml, new document:    %.0f MB/s, ratio %.2fx (goal >= 1.0x)\n",
-              megabytes / pugi_new, pugi_new / ours);
-  std::printf("pugixml, reused document: %.0f MB/s, ratio %.2fx\n", megabytes / pugi_reused,
-              pugi_reused / ours);
+  return count;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  PrintRatio();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  const std::string xml = TenMegabytes();
+  g_timer = Timer::kThreadCpu;
+  pugi::set_memory_management_functions(Allocate, Deallocate);
+  g_warm.region.assign(4 * xml.size(), 1);  // touched: no page faults in the timed parts
+  const double megabytes = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
+  std::printf("XML reader, %.1f MB schedule file, %d rounds\n", megabytes, rounds);
+
+  trelvo::TECXMLParser reused;
+  pugi::xml_document document;
+  std::vector<char> buffer(xml.size());
+  size_t sink = 0;
+  // pugixml in place destroys its input: the copy goes before its timed part.
+  std::vector<char> ours_buffer(xml.size());
+  Timing ours_warm;
+  Timing pugi_warm;
+  const auto warm = Interleaved(
+      rounds,
+      [&] {
+        std::memcpy(ours_buffer.data(), xml.data(), xml.size());
+        ours_warm.seconds.push_back(Seconds([&] {
+          reused.LoadInPlace(ours_buffer.data(), ours_buffer.size());
+          sink += reused.Root().SubItemCount();
+        }));
+      },
+      [&] {
+        std::memcpy(buffer.data(), xml.data(), xml.size());
+        document.reset();  // gives back what the last parse took, outside the time
+        g_warm.used = 0;
+        g_warm.on = true;
+        pugi_warm.seconds.push_back(Seconds([&] {
+          document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default);
+          sink += document.first_child() ? 1 : 0;
+        }));
+        g_warm.on = false;
+      },
+      [&] { sink += CountTags(xml); });
+  PrintFigure("XML reader vs pugixml in place, warm", ours_warm, pugi_warm, Ratio::kSpeed,
+              ">= 1.0x", megabytes, "MB");
+  PrintFigure("memchr floor vs XML reader", warm[2], ours_warm, Ratio::kSpeed, "", megabytes, "MB");
+
+  document.reset();
+  const auto cold = Interleaved(
+      rounds,
+      [&] {
+        trelvo::TECXMLParser parser;
+        parser.LoadFromBytes(xml);
+        sink += parser.Root().SubItemCount();
+      },
+      [&] {
+        pugi::xml_document fresh;
+        fresh.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+        sink += fresh.first_child() ? 1 : 0;
+      });
+  PrintFigure("XML reader vs pugixml, cold (new each file)", cold[0], cold[1], Ratio::kSpeed, "",
+              megabytes, "MB");
+  return sink == 0 ? 1 : 0;
 }

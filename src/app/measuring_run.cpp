@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -67,6 +68,21 @@ bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
     std::printf("%s\n", name.toLocal8Bit().constData());
   }
   pages->setCurrentIndex(shown);
+  // The import settings dialog, opened by "Свойства" as the operator would.
+  if (auto* properties = form.findChild<QAbstractButton*>(QStringLiteral("BitBtn10"))) {
+    const QString name = QStringLiteral("%1/trelvo-ImpConfig.png").arg(dir);
+    QTimer::singleShot(0, &form, [&ok, name] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) {
+        ok = false;
+        return;
+      }
+      ok = dialog->grab().save(name) && ok;
+      std::printf("%s\n", name.toLocal8Bit().constData());
+      dialog->close();
+    });
+    properties->click();
+  }
   return ok;
 }
 

@@ -31,7 +31,9 @@ struct CommandLine {
 
 constexpr const char* kUsage =
     "Использование: trelvo [--ini ФАЙЛ] [--gateway] [--help] [--version]\n"
-    "  --ini ФАЙЛ            файл настроек (по умолчанию: путь программы с расширением .ini);\n"
+    "  --ini ФАЙЛ            файл настроек (по умолчанию: путь программы с расширением .ini,\n"
+    "                        а если в каталог программы писать нельзя, "
+    "~/.config/trelvo/trelvo.ini);\n"
     "                        журнал, история команд и каталог Data/ берутся рядом с ним\n"
     "  --gateway             шлюз без окна: запуск как кнопкой «Старт», работа до SIGINT/SIGTERM\n"
     "  --screenshot КАТАЛОГ  снимки каждой страницы окна в КАТАЛОГ, затем выход\n"
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
   const bool measuring = cl.quit_after_show || !cl.screenshot_dir.empty();
   // A measuring run leaves the installation's saved window and gateway state alone.
   if (measuring) ws.window_properties_to_save = false;
-  trelvo::ui::TForm1Actions actions = trelvo::ui::StationActions(station);
+  trelvo::ui::TForm1Actions actions = trelvo::ui::StationActions(station, &form);
   // Pictures and start-up figures are taken without the gateway coming up.
   if (measuring) actions.toggle_gateway = nullptr;
   form.SetActions(std::move(actions));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_forms.h"
+
 namespace trelvo {
 
 class Clock;
@@ -55,6 +57,9 @@ class EventJournal {
   Operator& op_;
   std::vector<std::string> panes_[2];
   std::string status_text_;
+  // The stamp of log lines and the time it was formatted for (its minute counts).
+  DateTime stamp_time_{-1, -1, -1, -1, -1, -1};
+  char stamp_[kLogStampSize] = {};
   std::function<void(JournalPane)> pane_listener_;
 };
 

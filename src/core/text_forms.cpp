@@ -145,11 +145,29 @@ std::string FormatHourMinute(int hour, int minute) {
   return buf;
 }
 
+void WriteLogStamp(const DateTime& value, char* out) {
+  // Written digit by digit: the journal formats a stamp for every log line.
+  auto two_digits = [](int n, char* at) {
+    n = n < 0 ? 0 : n % 100;
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+  };
+  out[0] = '[';
+  two_digits(value.day, out + 1);
+  out[3] = '.';
+  two_digits(value.month, out + 4);
+  out[6] = ' ';
+  two_digits(value.hour, out + 7);
+  out[9] = ':';
+  two_digits(value.minute, out + 10);
+  out[12] = ']';
+  out[13] = ' ';
+}
+
 std::string FormatLogStamp(const DateTime& value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "[%02d.%02d %02d:%02d] ", value.day, value.month, value.hour,
-                value.minute);
-  return buf;
+  std::string stamp(kLogStampSize, ' ');
+  WriteLogStamp(value, stamp.data());
+  return stamp;
 }
 
 std::optional<DateTime> TryParseDate(std::string_view text) {

@@ -42,6 +42,9 @@ std::string FormatDateTime(const DateTime& value);
 std::string FormatHourMinute(int hour, int minute);
 // "[dd.mm hh:nn] ", the stamp of a log line
 std::string FormatLogStamp(const DateTime& value);
+// The same 14 bytes written at out.
+inline constexpr size_t kLogStampSize = 14;
+void WriteLogStamp(const DateTime& value, char* out);
 
 // The parsers throw ConversionError with a Russian message that names the text.
 // Dates: d.m.yyyy (one or two digits for day and month, two or four for the year).

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "core/errors.h"
 #include "core/operator.h"
 #include "core/platform/file_io.h"
 #include "core/workstation.h"
 #include "gateway/import_path_ini.h"
+#include "gateway/mail/mail_poll.h"
 #include "oik/check_send_settings.h"
 #include "oik/oik_client.h"
 #include "oik/oik_exchange.h"
@@ -54,11 +56,19 @@ bool GatewayControl::Start() {
   }
   const bool mail_settings_complete = ReadMailSettings(ws_.settings()).Complete();
   if (!mail_settings_complete) CheckMessage("Неверные параметры соединения с почтовым сервером!");
-  if (im.mail_check && mail_settings_complete)
-    ws_.journal().WriteJournal(" Проверка почтового сервера и приём почты пока не поддерживаются");
-  if (CheckSendSettings(ws_)) return false;
-
-  const int32_t connection = OikExchange(ws_, client_);
+  if (im.mail_check && mail_settings_complete) StartMail();
+  int32_t connection = 0;
+  try {
+    if (CheckSendSettings(ws_)) {
+      DisarmMail();
+      return false;
+    }
+    connection = OikExchange(ws_, client_);
+  } catch (...) {
+    // A start that ends here leaves no mail timer behind.
+    DisarmMail();
+    throw;
+  }
   ws_.journal().WriteJournal("Соединение установлено");
   ws_.journal().AddPaneLine(JournalPane::kMemOut, "Соединение установлено");
   ws_.flags.gateway_connection = connection;
@@ -74,12 +84,29 @@ bool GatewayControl::Start() {
   return true;
 }
 
+void GatewayControl::StartMail() {
+  try {
+    TestMailConnection(
+        ReadMailSettings(ws_.settings()), ws_.clock(),
+        mail_poll_ != nullptr ? mail_poll_->timeout_ms() : Pop3Client::kDefaultTimeoutMs);
+  } catch (const Pop3Error& e) {
+    ws_.journal().WriteJournal(" Почтовый сервер: " + std::string(e.what()));
+    throw StoppingError("Не удалось соединиться с почтовым сервером");
+  }
+  if (mail_poll_ != nullptr) mail_poll_->ArmMailTimer();
+}
+
+void GatewayControl::DisarmMail() {
+  if (mail_poll_ != nullptr) mail_poll_->DisarmMailTimer();
+}
+
 void GatewayControl::Stop() {
   if (!ws_.flags.gateway_running) return;
   ws_.flags.gateway_running = false;
   watch_.StopDirectoryWatch();
   if (ws_.flags.gateway_connection) client_.tmcDisconnect(*ws_.flags.gateway_connection);
   ws_.flags.gateway_connection.reset();
+  DisarmMail();
   ws_.journal().WriteJournal("Соединение завершено");
   ws_.journal().AddPaneLine(JournalPane::kMemOut, "Соединение завершено");
   ws_.journal().SetStatusText("");

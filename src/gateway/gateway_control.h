@@ -7,6 +7,7 @@
 
 namespace trelvo {
 
+class MailPoll;
 class MainThread;
 class OikClient;
 class Workstation;
@@ -34,13 +35,20 @@ class GatewayControl {
   std::function<void()> open_import_settings;
 
   DirectoryWatch& watch() { return watch_; }
+  // The mail poll whose timer a start arms once the mail server answered; without
+  // one the start tests the server and arms nothing.
+  void set_mail_poll(MailPoll* poll) { mail_poll_ = poll; }
 
  private:
   void CheckMessage(const char* text);
+  // Tests the mail server and arms the mail timer; throws a stopping error when it fails.
+  void StartMail();
+  void DisarmMail();
 
   Workstation& ws_;
   OikClient& client_;
   DirectoryWatch watch_;
+  MailPoll* mail_poll_ = nullptr;
 };
 
 // Whether the gateway ran when the program last ended ([AutoUpdate] Check "1").

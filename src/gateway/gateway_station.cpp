@@ -1,7 +1,10 @@
 #include "gateway/gateway_station.h"
 
+#include "core/platform/file_io.h"
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
+#include "gateway/mail/mail_poll.h"
+#include "import/spreadsheet/spreadsheet_import.h"
 #include "import/xml/xml_schedule_import.h"
 #include "oik/manual_transfer.h"
 #include "oik/oik_emulator.h"
@@ -14,7 +17,14 @@ GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers&
       oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
   RegisterImporter(".xml",
                    [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
+  for (const char* extension : {".xlsx", ".xls", ".csv"}) {
+    RegisterImporter(extension, [this, extension](const std::string& path) {
+      ImportSpreadsheetFile(ws_, *oik_, path, extension);
+    });
+  }
+  mail_poll_ = std::make_unique<MailPoll>(ws, timers, *oik_);
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
+  gateway_->set_mail_poll(mail_poll_.get());
   gateway_->open_import_settings = [this] { ShowImportSettings(); };
 }
 
@@ -31,8 +41,41 @@ void GatewayStation::ToggleGateway() { gateway_->ToggleGateway(); }
 void GatewayStation::OpenXmlFile() { BitBtn7Click(ws_); }
 
 void GatewayStation::ShowImportSettings() {
+  if (import_settings_dialog) {
+    import_settings_dialog();
+    return;
+  }
   ws_.op().ShowMessage("Свойства импорта задаются в файле настроек " + ws_.paths().settings +
                        ": разделы [Import], [Excel] и [EMail].");
+}
+
+}  // namespace trelvo
+
+namespace trelvo {
+
+void GatewayStation::ApplyImportSettings(const ImportConfiguration& configuration) {
+  WriteImportConfiguration(ws_.settings(), configuration);
+  ws_.import_settings = configuration.import;
+  if (!ws_.flags.gateway_running) return;
+  // The mail timer keeps its interval until the next start; the watcher follows at once.
+  DirectoryWatch& watch = gateway_->watch();
+  watch.StopDirectoryWatch();
+  if (ws_.import_settings.file_check) {
+    ws_.clock().SleepMs(500);
+    watch.StartDirectoryWatch(WithTrailingSlash(ws_.import_settings.path), false);
+  }
+}
+
+bool GatewayStation::TestMailServer(const std::string& server, const std::string& login,
+                                    const std::string& password) {
+  try {
+    TestMailConnection(MailSettings{server, login, password, ""}, ws_.clock(),
+                       mail_poll_->timeout_ms());
+    return true;
+  } catch (const Pop3Error& e) {
+    ws_.journal().WriteJournal(" Проверка связи с почтовым сервером: " + std::string(e.what()));
+    return false;
+  }
 }
 
 }  // namespace trelvo

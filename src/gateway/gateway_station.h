@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "core/settings/import_settings.h"
 #include "import/new_file_dispatch.h"
 
 namespace trelvo {
 
 class GatewayControl;
+class MailPoll;
 class MainThread;
 class OikClient;
 class Timers;
@@ -22,7 +24,8 @@ class Workstation;
 class GatewayStation {
  public:
   // The OIK client is the emulator over the installation's store; the XML
-  // import is registered for ".xml".
+  // import is registered for ".xml", the spreadsheet import for ".xlsx",
+  // ".xls" and ".csv".
   GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers);
   ~GatewayStation();
   GatewayStation(const GatewayStation&) = delete;
@@ -36,6 +39,7 @@ class GatewayStation {
   Workstation& ws() { return ws_; }
   OikClient& oik() { return *oik_; }
   GatewayControl& gateway() { return *gateway_; }
+  MailPoll& mail_poll() { return *mail_poll_; }
   Timers& timers() { return timers_; }
 
   // "Отправить в ОИК": the day of the schedule page shown, over a connection of its own.
@@ -44,14 +48,23 @@ class GatewayStation {
   void ToggleGateway();
   // "Открыть…": an XML file the operator picks, imported without sending.
   void OpenXmlFile();
-  // "Свойства": until the import settings have a window, says where they live.
+  // "Свойства" and the gateway start with every import off: the import
+  // settings dialog when the window has given one, else where the settings live.
   void ShowImportSettings();
+  std::function<void()> import_settings_dialog;
+  // "ОК" of the import settings: memory and file at once; a running gateway
+  // watches the import directory anew, without its subdirectories.
+  void ApplyImportSettings(const ImportConfiguration& configuration);
+  // "Проверить связь" with the values typed: whether the mail server let the login in.
+  bool TestMailServer(const std::string& server, const std::string& login,
+                      const std::string& password);
 
  private:
   Workstation& ws_;
   Timers& timers_;
   std::unique_ptr<OikClient> oik_;
   NewFileImporters importers_;
+  std::unique_ptr<MailPoll> mail_poll_;
   // Last, so that it stops before the client and the importers go.
   std::unique_ptr<GatewayControl> gateway_;
 };

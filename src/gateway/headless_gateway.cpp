@@ -11,6 +11,7 @@
 #include "gateway/console_operator.h"
 #include "gateway/gateway_control.h"
 #include "gateway/gateway_station.h"
+#include "gateway/mail/mail_poll.h"
 #include "import/exclusive_open.h"
 
 namespace trelvo {
@@ -52,10 +53,12 @@ int RunHeadlessGateway(const InstallationPaths& paths) {
     op.ShowError(ErrorBoxText(e.what()));
     return 2;
   }
-  // The directory is named only when it is watched.
-  std::cerr << "Шлюз запущен: "
-            << (ws.import_settings.file_check ? ws.import_settings.path : "импорт файлов выключен")
-            << std::endl;
+  std::cerr << "Шлюз запущен:";
+  if (ws.import_settings.file_check) std::cerr << " " << ws.import_settings.path;
+  if (station.mail_poll().armed())
+    std::cerr << (ws.import_settings.file_check ? ";" : "") << " почта с "
+              << ReadMailSettings(ws.settings()).server;
+  std::cerr << std::endl;
   if (ws.import_settings.file_check && !gateway.watch().Watching())
     std::cerr << "Внимание: каталог импорта не наблюдается, причина в журнале " << paths.log
               << std::endl;

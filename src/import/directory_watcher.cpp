@@ -13,15 +13,16 @@
 
 #include "core/platform/file_io.h"
 #include "core/platform/main_thread.h"
-#include "core/text_forms.h"
 
 namespace trelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
+// File-name changes, and files closed after writing: a file written over in
+// place brings no name change, only its close.
 constexpr uint32_t kFileNameChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
 constexpr size_t kBufferSize = 65536;
 // How long a read cut between the two halves of a rename waits for the second.
 constexpr int kRenamePartnerWaitMs = 10;
@@ -157,7 +158,8 @@ bool DirectoryWatcher::ReadEvents(std::vector<RawEvent>& events) {
 
 void DirectoryWatcher::AddRecord(std::vector<DirectoryChange>& records, ChangeAction action,
                                  const std::string& name) {
-  DirectoryChange record{action, directory_, old_name_, std::string(TrimBlanks(name))};
+  // The name exactly as the directory holds it: blanks at its ends are part of it.
+  DirectoryChange record{action, directory_, old_name_, name};
   if (action == ChangeAction::kRenamedFrom) old_name_ = record.file_name;
   if (action == ChangeAction::kRenamedTo) record.old_name = old_name_;
   records.push_back(std::move(record));
@@ -226,11 +228,37 @@ std::vector<DirectoryChange> DirectoryWatcher::ReadBatch() {
       AddRecord(records, ChangeAction::kRenamedTo, partner_name);
     } else if (e.mask & IN_MOVED_FROM) {
       AddRecord(records, ChangeAction::kRemoved, name);  // moved out of the watched tree
+    } else if (e.mask & IN_CLOSE_WRITE) {
+      AddRecord(records, ChangeAction::kModified, name);
     }
   }
-  // Changes were lost: one record of lost changes stands for all of them.
-  if (!complete) AddRecord(records, ChangeAction::kChangesLost, "");
+  // Changes were lost: one record of lost changes stands for all of them. The
+  // directories made, renamed or removed meanwhile are unknown too.
+  if (!complete) {
+    if (watch_subtree_) ResyncWatches();
+    AddRecord(records, ChangeAction::kChangesLost, "");
+  }
   return records;
+}
+
+void DirectoryWatcher::ResyncWatches() {
+  std::unordered_map<int, std::string> found;
+  for (const auto& [wd, dir] : watches_) {
+    if (dir.empty()) found[wd] = dir;  // the watched directory itself
+  }
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(directory_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
+    const std::string rel = it->path().lexically_relative(directory_).string() + "/";
+    // A directory watched already gives its watch back, now under its present name.
+    const int wd = inotify_add_watch(inotify_fd_, (directory_ + rel).c_str(), kFileNameChanges);
+    if (wd >= 0) found[wd] = rel;
+  }
+  for (const auto& [wd, dir] : watches_) {
+    if (!found.count(wd)) inotify_rm_watch(inotify_fd_, wd);  // left the tree
+  }
+  watches_ = std::move(found);
 }
 
 void DirectoryWatcher::HandOver(std::vector<DirectoryChange> records) {

@@ -21,7 +21,7 @@ enum class ChangeAction : uint32_t {
   kChangesLost = 0,  // the queue overflowed: changes were lost
   kAdded = 1,        // created or moved in
   kRemoved = 2,      // deleted or moved out
-  kModified = 3,
+  kModified = 3,     // closed after being written
   kRenamedFrom = 4,  // renamed inside the tree: the old name
   kRenamedTo = 5,    // renamed inside the tree: the new name
 };
@@ -40,10 +40,10 @@ class DirectoryWatchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Watches one directory for file-name changes with inotify on a thread of its
-// own. Each batch of changes is handed to the main thread, and the watcher waits
-// until the callback has run for every record there before it reads on; changes
-// that happen meanwhile are kept by the kernel for the next read.
+// Watches one directory for file-name changes, and for files closed after being
+// written, with inotify on a thread of its own. Each batch of changes is handed to the main thread,
+// and the watcher waits until the callback has run for every record there before it reads on;
+// changes that happen meanwhile are kept by the kernel for the next read.
 class DirectoryWatcher {
  public:
   using Callback = std::function<void(const DirectoryChange&)>;
@@ -82,6 +82,9 @@ class DirectoryWatcher {
   void DropWatches(const std::string& relative_dir);
   // Gives the watches of a directory renamed inside the tree their new path.
   void RenameWatches(const std::string& from, const std::string& to);
+  // After lost changes: watches every directory the tree holds now, under its
+  // present name, and none that has left it.
+  void ResyncWatches();
   // Reads what the kernel has; waits briefly for the second half of a rename
   // that the read cut in two. False on overflow.
   bool ReadEvents(std::vector<RawEvent>& events);

@@ -74,14 +74,17 @@ void ImportedDayWriter::Send(const TableAddrEntry& entry, bool link_last_point) 
   EventJournal& journal = ws_.journal();
   const std::optional<int>& connection = ws_.flags.gateway_connection;
   if (client_ == nullptr || !connection) {
+    transfer_failed_ = true;
     journal.WriteJournal(" Нет соединения с ОИК: график объекта " + entry.XmlName() +
                          " не передан");
     return;
   }
   try {
-    SendScheduleToOik(ws_, *client_, link_last_point, *connection, ws_.Day(kind_), kind_,
-                      TransferSource::kImportSource, entry);
+    if (!SendScheduleToOik(ws_, *client_, link_last_point, *connection, ws_.Day(kind_), kind_,
+                           TransferSource::kImportSource, entry))
+      transfer_failed_ = true;
   } catch (const StoppingError& e) {
+    transfer_failed_ = true;
     // A transfer that stops (a malformed address) does not stop the import.
     journal.AddPaneLine(JournalPane::kMemOut, "График за " + ws_.DateControl(kind_) +
                                                   " не передан в ОИК. Объект " +

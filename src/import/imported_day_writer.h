@@ -53,6 +53,8 @@ class ImportedDayWriter {
   // Sends the target day into the OIK as the entry's object over the gateway
   // connection; a transfer that stops is journalled and the import goes on.
   void Send(const TableAddrEntry& entry, bool link_last_point);
+  // Whether a day was not sent, or not sent whole, since this writer began.
+  bool AnyTransferFailed() const { return transfer_failed_; }
   // Writes the export copy of the target day for the entry's object.
   void Export(const TableAddrEntry& entry);
   // After a stop: points written since the last save are dropped and the day
@@ -65,6 +67,7 @@ class ImportedDayWriter {
   OikClient* client_;
   const bool unsaved_before_;  // "Сохранить" was lit when the import began
   bool unsaved_points_ = false;
+  bool transfer_failed_ = false;
 };
 
 }  // namespace trelvo

@@ -1,6 +1,9 @@
 #include "import/new_file_dispatch.h"
 
+#include <sys/stat.h>
+
 #include "core/errors.h"
+#include "core/platform/file_io.h"
 #include "core/text_forms.h"
 #include "core/workstation.h"
 #include "import/exclusive_open.h"
@@ -60,6 +63,37 @@ bool OpenedAlone(Workstation& ws, const std::string& path) {
   return check == OpenCheck::kExclusive || check == OpenCheck::kOpenedWithoutLease;
 }
 
+// A new file with the exact lower-case extension of an import that is on goes
+// on to ProcessNewFile.
+void DispatchNewFile(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
+                     const std::string& directory, const std::string& file_name) {
+  const std::string extension = ExtensionOf(file_name);
+  const bool xml = extension == ".xml" && ws.import_settings.xml;
+  const bool spreadsheet = (extension == ".xlsx" || extension == ".xls" || extension == ".csv") &&
+                           ws.import_settings.excel_check && !BeginsWithTilde(file_name);
+  if (xml || spreadsheet) ProcessNewFile(ws, importers, seen, directory, file_name, extension);
+}
+
+// The kernel's queue of changes overflowed, so files may have arrived unseen:
+// the tree is looked through for them.
+void RescanAfterLostChanges(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
+                            const std::string& directory) {
+  const std::string line =
+      "Очередь уведомлений о новых файлах переполнена: директория импорта просматривается заново";
+  ws.journal().AddPaneLine(JournalPane::kMemIn, line);
+  ws.journal().WriteJournal(" " + line);
+  for (const std::string& file_name : seen.NewFiles()) {
+    // A file handled meanwhile (its own record came first) is not taken twice.
+    if (!seen.Unchanged(directory + file_name))
+      DispatchNewFile(ws, importers, seen, directory, file_name);
+  }
+}
+
+bool IsNotARegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 void NewFileImporters::Register(const std::string& extension, FileImporter importer) {
@@ -71,20 +105,36 @@ const FileImporter* NewFileImporters::Find(const std::string& extension) const {
   return found == by_extension_.end() ? nullptr : &found->second;
 }
 
-void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
+void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
                            const DirectoryChange& record) {
   for (int round = 0; round < kMailWaitRounds && ws.flags.mail_import_in_progress; ++round)
     ws.clock().SleepMs(kMailWaitMs);
-  if (record.action != ChangeAction::kAdded) return;
-  const std::string extension = ExtensionOf(record.file_name);
-  const bool xml = extension == ".xml" && ws.import_settings.xml;
-  const bool spreadsheet = (extension == ".xlsx" || extension == ".xls" || extension == ".csv") &&
-                           ws.import_settings.excel_check && !BeginsWithTilde(record.file_name);
-  if (xml || spreadsheet)
-    ProcessNewFile(ws, importers, record.directory, record.file_name, extension);
+  const std::string path = record.directory + record.file_name;
+  switch (record.action) {
+    case ChangeAction::kChangesLost:
+      RescanAfterLostChanges(ws, importers, seen, record.directory);
+      return;
+    case ChangeAction::kAdded:
+      // Already handled as it is (a rescan found it before its own record came), or
+      // handled and since deleted.
+      if (seen.Known(path) && (seen.Unchanged(path) || !IdentityOf(path))) return;
+      DispatchNewFile(ws, importers, seen, record.directory, record.file_name);
+      return;
+    case ChangeAction::kModified:
+      // A file the gateway kept (refused, say) and that has been written anew is a
+      // new schedule; the close of a file being written for the first time is not,
+      // nor that of a file imported and deleted since.
+      if (seen.Known(path) && IdentityOf(path) && !seen.Unchanged(path))
+        DispatchNewFile(ws, importers, seen, record.directory, record.file_name);
+      return;
+    case ChangeAction::kRemoved:
+    case ChangeAction::kRenamedFrom: seen.Forget(path); return;
+    case ChangeAction::kRenamedTo:
+      return;  // a name given by a rename inside the directory is not a new file
+  }
 }
 
-void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
+void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
                     const std::string& directory, const std::string& file_name,
                     const std::string& extension) {
   const std::string path = directory + file_name;
@@ -93,12 +143,23 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
   journal.SetStatusText("Проверка файла " + file_name + "...");
   journal.AddPaneLine(JournalPane::kMemIn, "Обнаружен новый файл " + Quoted(file_name));
   journal.WriteJournal(" Обнаружен новый файл " + Quoted(file_name));
+  if (IsNotARegularFile(path)) {
+    // A pipe would hang the reading and a device may never end: refused at once.
+    seen.Remember(path);
+    journal.AddPaneLine(JournalPane::kMemIn,
+                        "Файл " + Quoted(file_name) + " не загружен: это не обычный файл");
+    journal.WriteJournal(" Файл " + path + " не загружен: это не обычный файл");
+    return;
+  }
   ws.clock().SleepMs(kFirstWaitMs);
   bool opened = OpenedAlone(ws, path);
   if (!opened) {
     ws.clock().SleepMs(kRetryWaitMs);
     opened = OpenedAlone(ws, path);
   }
+  // The file as it is handed over, or left because another program holds it:
+  // written anew later, it is imported then.
+  seen.Remember(path);
   if (!opened) {
     if (ws.flags.gateway_running) {
       journal.AddPaneLine(JournalPane::kMemIn, "Не удалось открыть файл " + Quoted(file_name));
@@ -109,14 +170,7 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
     return;
   }
   try {
-    if (const FileImporter* import = importers.Find(extension)) {
-      (*import)(path);
-    } else if (extension != ".xml") {
-      journal.AddPaneLine(JournalPane::kMemIn, "Импорт электронных таблиц недоступен: файл " +
-                                                   Quoted(file_name) + " пропущен");
-      journal.WriteJournal(" Импорт электронных таблиц недоступен: файл " + Quoted(file_name) +
-                           " пропущен");
-    }
+    if (const FileImporter* import = importers.Find(extension)) (*import)(path);
   } catch (const std::exception& e) {
     // The watcher must go on with later files whatever one import did.
     const std::string line = "Ошибка импорта файла " + Quoted(file_name) + ": " + e.what();
@@ -137,10 +191,14 @@ DirectoryWatch::~DirectoryWatch() {
 void DirectoryWatch::StartDirectoryWatch(const std::string& directory, bool watch_subtree) {
   ReapEnded();
   StopDirectoryWatch();
+  // Before the watch begins, so that a file made meanwhile counts as new.
+  seen_.Begin(WithTrailingSlash(directory), watch_subtree);
   try {
     current_ = std::make_unique<DirectoryWatcher>(
         directory, watch_subtree,
-        [this](const DirectoryChange& record) { HandleDirectoryChange(ws_, importers_, record); },
+        [this](const DirectoryChange& record) {
+          HandleDirectoryChange(ws_, importers_, seen_, record);
+        },
         main_thread_);
   } catch (const DirectoryWatchError& e) {
     ws_.journal().WriteJournal(" Не удалось начать наблюдение за директорией " + directory + ": " +

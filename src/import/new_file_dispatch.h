@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/directory_watcher.h"
+#include "import/seen_files.h"
 
 namespace trelvo {
 
@@ -17,7 +18,7 @@ class Workstation;
 using FileImporter = std::function<void(const std::string& path)>;
 
 // The imports new files are handed to, by the lower-case extension with its dot
-// (".xml"). A spreadsheet file without an import registered only gets a journal line.
+// (".xml"); a file whose extension has no import registered is left alone.
 class NewFileImporters {
  public:
   void Register(const std::string& extension, FileImporter importer);
@@ -28,15 +29,19 @@ class NewFileImporters {
   std::map<std::string, FileImporter> by_extension_;
 };
 
-// One change record from the watcher: only an added file with the exact
-// lower-case extension of an import that is on goes on to ProcessNewFile.
-void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers,
+// One change record from the watcher. A new file with the exact lower-case
+// extension of an import that is on goes on to ProcessNewFile: an added file
+// not yet handled as it is, a file handled before and written anew since, and,
+// after the watcher lost changes, every such file the tree holds that was not
+// seen as it is now.
+void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
                            const DirectoryChange& record);
 
-// Waits 5 s, makes sure no other program has the file open (again after 10 s),
-// then hands it to its import. A failed import is journalled and later files
-// are still handled.
-void ProcessNewFile(Workstation& ws, const NewFileImporters& importers,
+// Refuses at once what is not a regular file; otherwise waits 5 s, makes sure no
+// other program has the file open (again after 10 s), then hands it to its
+// import. A failed import is journalled and later files are still handled. The
+// file is remembered as seen, as it was when it was handed over.
+void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
                     const std::string& directory, const std::string& file_name,
                     const std::string& extension);
 
@@ -60,6 +65,8 @@ class DirectoryWatch {
   Workstation& ws_;
   MainThread& main_thread_;
   const NewFileImporters& importers_;
+  // Kept across restarts of the watcher while the program runs.
+  SeenFiles seen_;
   std::unique_ptr<DirectoryWatcher> current_;
   std::vector<std::unique_ptr<DirectoryWatcher>> ending_;
 };

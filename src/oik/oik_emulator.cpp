@@ -250,10 +250,14 @@ int16_t OikEmulator::tmcTakeRetroTit(int32_t connection, const TitAddress& addre
   try {
     for (size_t k = 0; k <= count; ++k) {
       const uint64_t time = uint64_t{start} + k * uint64_t{step};
-      std::optional<float> stored;
-      if (time <= UINT32_MAX)
-        stored = store_->Read(address, static_cast<int64_t>(time / 60)).stored;
-      records[k] = stored ? RetroRecord{*stored, 0} : RetroRecord{kNoValueMarker, kRetroUnusable};
+      // The value the OIK holds for the hour, as tmcAnalog answers it: the
+      // curve a schedule or a command put ahead of time counts as well.
+      std::optional<float> value;
+      if (time <= UINT32_MAX) {
+        const auto held = store_->Read(address, static_cast<int64_t>(time / 60));
+        value = held.stored ? held.stored : held.forecast;
+      }
+      records[k] = value ? RetroRecord{*value, 0} : RetroRecord{kNoValueMarker, kRetroUnusable};
     }
   } catch (const OikStoreError& error) {
     StoreFailed(error);

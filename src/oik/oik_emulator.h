@@ -23,7 +23,8 @@ inline constexpr uint32_t kOikErrorTimeout = 1460;    // an unanswered time requ
 
 // The OIK as this installation has it: the client operations served from an
 // SQLite store beside the settings file. tmcAnalog answers the stored value of
-// the minute, else its forecast; hourly records are the stored values. Puts
+// the minute, else its forecast; hourly records are the same values at whole
+// hours (unusable where there is none). Puts
 // that follow one another without any other call are written in one
 // transaction, made durable by the next other call or CommitPuts.
 class OikEmulator : public OikClient {

@@ -12,6 +12,7 @@
 #include "core/text_forms.h"
 #include "oik/oik_emulator.h"
 #include "oik/oik_store.h"
+#include "oik/put_schedule_value.h"
 
 namespace trelvo {
 namespace {
@@ -21,8 +22,13 @@ constexpr const char* kUsage =
     "  dump АДРЕС ДАТА                    значения каждой минуты дня (хранимые и прогноз)\n"
     "  set АДРЕС \"дд.мм.гггг чч:мм\" ЗНАЧЕНИЕ  записать хранимое значение\n"
     "  hourly АДРЕС ДАТА                  часовые записи за день\n"
+    "  seed АДРЕС ДАТА ЗНАЧЕНИЕ...        значения в 0:00, 1:00 … (до 48 часов подряд, \"-\" - "
+    "час\n"
+    "                                     без значения), минуты между ними - линейно; прошедшие -\n"
+    "                                     хранимые, будущие - прогноз\n"
     "АДРЕС: номера ТИТ a1:a2:a3; ДАТА: дд.мм.гггг.\n"
-    "--ini ФАЙЛ: файл настроек установки (по умолчанию trelvo.ini рядом с программой);\n"
+    "--ini ФАЙЛ: файл настроек установки (по умолчанию trelvo.ini рядом с программой, а если\n"
+    "в её каталог писать нельзя, ~/.config/trelvo/trelvo.ini);\n"
     "хранилище ОИК лежит рядом с ним с расширением .oik.sqlite.\n";
 
 // A mistake in the command line: its message, then the usage, exit code 2.
@@ -156,6 +162,43 @@ int Hourly(const std::string& store_path, const std::vector<std::string>& words,
   return 0;
 }
 
+// Values at the whole hours of a date and after it, and the minutes between
+// two hours with values filled linearly, as a schedule transfer leaves a curve
+// (stored up to the current minute, forecast after it): enough to try a UDG
+// command by hand.
+int Seed(const std::string& store_path, const std::vector<std::string>& words, std::ostream& out) {
+  constexpr size_t kMaxHours = 48;
+  if (words.size() < 4 || words.size() > 3 + kMaxHours)
+    throw UsageError("Команде seed нужны адрес, дата и от 1 до 48 значений");
+  const TitAddress address = AddressArgument(words[1]);
+  const Utime start = TimeArgument(words[2], false);
+  std::vector<std::optional<float>> hours;
+  for (size_t i = 3; i < words.size(); ++i)
+    hours.push_back(words[i] == "-" ? std::nullopt : std::optional(ValueArgument(words[i])));
+  if (!ToUtime(FromUtime(start).AddDays(2)))
+    throw UsageError("Дата \"" + words[2] + "\" вне диапазона времени ОИК");
+  SystemClock clock;
+  OikEmulator oik(store_path, clock);
+  ToolConnection connection(oik);
+  size_t minutes = 0;
+  for (size_t h = 0; h < hours.size(); ++h) {
+    if (!hours[h]) continue;
+    const bool ramp = h + 1 < hours.size() && hours[h + 1];
+    for (int m = 0; m < (ramp ? 60 : 1); ++m) {
+      const float value =
+          ramp ? static_cast<float>(*hours[h] + (double{*hours[h + 1]} - *hours[h]) / 60 * m)
+               : *hours[h];
+      const Utime time = start + static_cast<Utime>(h * 3600 + m * 60);
+      if (!PutScheduleValue(oik, connection.id(), address, time, value))
+        connection.Fail("значение не записано");
+      ++minutes;
+    }
+  }
+  if (!oik.CommitPuts(connection.id())) connection.Fail("значения не сохранены");
+  out << FormatTitAddress(address) << ": записано минут: " << minutes << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int RunOikTool(const std::string& executable, const std::vector<std::string>& args,
@@ -186,6 +229,7 @@ int RunOikTool(const std::string& executable, const std::vector<std::string>& ar
     if (words[0] == "dump") return Dump(paths.oik_store, words, out);
     if (words[0] == "set") return Set(paths.oik_store, words, out);
     if (words[0] == "hourly") return Hourly(paths.oik_store, words, out);
+    if (words[0] == "seed") return Seed(paths.oik_store, words, out);
     throw UsageError("Неизвестная команда: " + words[0]);
   } catch (const UsageError& error) {
     err << "trelvo-oik: " << error.what() << '\n' << kUsage;

@@ -11,6 +11,8 @@ namespace trelvo {
 //   dump ADDR DATE                      every minute of the day with a value
 //   set ADDR "dd.mm.yyyy hh:mm" VALUE   a stored value
 //   hourly ADDR DATE                    the hourly records of the day
+//   seed ADDR DATE V0 V1 …              values at 0:00, 1:00 … ("-" none) and the
+//                                       minutes between them, linearly
 // Options: --ini PATH (the installation; default trelvo.ini beside the
 // program), --help, --version. Returns the exit code: 0 done, 1 failed,
 // 2 the command line is wrong.

@@ -206,9 +206,9 @@ class TransferEnd {
 
 }  // namespace
 
-std::string SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
-                              int32_t connection, const DaySchedule& grid, ScheduleKind kind,
-                              TransferSource source, const TableAddrEntry& entry) {
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       const TableAddrEntry& entry) {
   TransferEnd end(ws, client, connection);
   ws.journal().WriteJournal("Соединение установлено. Идет передача данных...");
 
@@ -232,18 +232,21 @@ std::string SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last
 
   const std::string& name = entry.XmlName();
   const std::string& date = grid.DateText();
-  const std::string closing =
-      transfer.had_errors() ? "График за " + date + "передан с ошибками!. Объект \"" + name + "\""
-                            : "График за " + date + " помещен в ОИК. Объект \"" + name + "\"";
-  ws.journal().WriteJournal(transfer.had_errors() ? " Передача выполнена с ошибками!\r\n"
-                                                  : " Передача выполнена успешно.\r\n");
-  ws.journal().AddPaneLine(JournalPane::kMemOut, closing);
-  return closing;
+  if (!transfer.had_errors()) {
+    ws.journal().WriteJournal(" Передача выполнена успешно.\r\n");
+    ws.journal().AddPaneLine(JournalPane::kMemOut,
+                             "График за " + date + " помещен в ОИК. Объект \"" + name + "\"");
+    return true;
+  }
+  ws.journal().WriteJournal(" Передача выполнена с ошибками!\r\n");
+  ws.journal().AddPaneLine(JournalPane::kMemOut,
+                           "График за " + date + "передан с ошибками!. Объект \"" + name + "\"");
+  return false;
 }
 
-std::string SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
-                              int32_t connection, const DaySchedule& grid, ScheduleKind kind,
-                              TransferSource source, int entry_key) {
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       int entry_key) {
   const TableAddrEntry entry = TitAddressTable(ws.settings().ini()).ReadTableAddrEntry(entry_key);
   return SendScheduleToOik(ws, client, link_last_point, connection, grid, kind, source, entry);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "core/schedule/schedule_kind.h"
 
@@ -34,14 +33,14 @@ enum class TransferSource {
 // A cell that is not a number or an address that does not parse throws
 // ConversionError: the transfer stops, values already put stay in the OIK.
 // Either way the progress bar and the status text are reset at the end.
-// Returns the closing line written to the pane MemOut.
-std::string SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
-                              int32_t connection, const DaySchedule& grid, ScheduleKind kind,
-                              TransferSource source, const TableAddrEntry& entry);
+// Returns false when the transfer ended "с ошибками".
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       const TableAddrEntry& entry);
 
 // The same with the entry of the key entry_key read from the settings file.
-std::string SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
-                              int32_t connection, const DaySchedule& grid, ScheduleKind kind,
-                              TransferSource source, int entry_key);
+bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
+                       const DaySchedule& grid, ScheduleKind kind, TransferSource source,
+                       int entry_key);
 
 }  // namespace trelvo

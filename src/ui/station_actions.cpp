@@ -1,10 +1,15 @@
 #include "ui/station_actions.h"
 
 #include "gateway/gateway_station.h"
+#include "ui/import_config_dialog.h"
 
 namespace trelvo::ui {
 
-TForm1Actions StationActions(GatewayStation& station) {
+TForm1Actions StationActions(GatewayStation& station, QWidget* window) {
+  station.import_settings_dialog = [&station, window] {  // N5Click
+    TImpConfig dialog(station.ws(), station, window);
+    dialog.exec();
+  };
   TForm1Actions actions;
   actions.send_to_oik = [&station] { station.SendShownDay(); };
   actions.toggle_gateway = [&station] { station.ToggleGateway(); };

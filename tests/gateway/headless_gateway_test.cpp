@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 
 #include "core/platform/clock.h"
 #include "core/settings/ini_file.h"
+#include "core/settings/password_scrambling.h"
+#include "mail_test_support.h"
 #include "oik/oik_emulator.h"
+#include "support/mail_servers.h"
 #include "support/sandbox.h"
 
 extern char** environ;
@@ -113,15 +117,80 @@ TEST_F(HeadlessGatewayTest, ImportsSendsExportsDeletesAndStopsOnSigterm) {
   oik.tmcDisconnect(id);
 }
 
-TEST_F(HeadlessGatewayTest, WithFileImportOffNoDirectoryIsNamed) {
-  WriteSettings("FileCheck=0\nMailCheck=-1\n");
+// Bad input as a sender or a careless operator leaves it: a pipe and a link to
+// an endless device named *.xml, a refused file corrected by a copy over it, a
+// name that begins with a blank. The gateway refuses the first two at once,
+// imports the others and still stops on SIGTERM.
+TEST_F(HeadlessGatewayTest, RefusesWhatIsNoFileTakesCorrectionsAndNamesAsGiven) {
+  WriteSettings("FileCheck=-1\nMailCheck=0\nXML=1\nFileDel=-1\n");
   Spawn();
-  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }))
+  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Шлюз запущен") != std::string::npos; }));
+  const std::string sample = std::string(TRELVO_SOURCE_DIR) + "/examples/pbr-sample.xml";
+  const std::string in = box.Path("in/");
+  ASSERT_EQ(mkfifo((in + "pipe.xml").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", in + "zero.xml");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string err = Stderr();
+    return err.find("Файл \"pipe.xml\" не загружен: это не обычный файл") != std::string::npos &&
+           err.find("Файл \"zero.xml\" не загружен: это не обычный файл") != std::string::npos;
+  })) << Stderr();
+
+  box.WriteFile("a.xml", "<Other/>");
+  fs::rename(box.Path("a.xml"), in + "a.xml");
+  ASSERT_TRUE(WaitFor([&] {
+    return Stderr().find("Файл a.xml не содержит данных ПБР(ППБР)") != std::string::npos;
+  })) << Stderr();
+  fs::copy_file(sample, in + "a.xml", fs::copy_options::overwrite_existing);
+  fs::copy_file(sample, box.Path(" lead.xml"));
+  fs::rename(box.Path(" lead.xml"), in + " lead.xml");
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(in + "a.xml") && !fs::exists(in + " lead.xml"); },
+                      std::chrono::seconds(30)))
       << Stderr();
-  EXPECT_NE(Stderr().find("Шлюз запущен: импорт файлов выключен"), std::string::npos);
-  EXPECT_EQ(Stderr().find(box.Path("in")), std::string::npos) << Stderr();
+  const std::string log = box.ReadCp1251("trelvo.log");
+  EXPECT_NE(log.find("  Файл \"a.xml\" удален"), std::string::npos);
+  EXPECT_NE(log.find("  Файл \" lead.xml\" удален"), std::string::npos);
+  EXPECT_TRUE(fs::exists(box.Path("Data/15_12_2026(1).txt")));
+  EXPECT_TRUE(fs::exists(in + "pipe.xml"));
+
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(HeadlessGatewayTest, PollsMailAndImportsALayoutLetterIntoTheOik) {
+  testing::DovecotServer server;
+  if (!server.running()) GTEST_SKIP() << "dovecot did not start";
+  SystemClock clock;
+  const DateTime today = clock.Now().DateOnly();
+  char date[8];
+  std::snprintf(date, sizeof date, "%02d%02d%02d", today.day, today.month, today.year % 100);
+  server.AddLetter("Subject: PPBR\n\n" +
+                   testing::Layout(date, testing::Group("102", testing::Values(300))) + "\n");
+  WriteSettings("FileCheck=0\nMailCheck=-1\nPeriodCheck=0\nMailDel=-1\nMailTimeShift=0\n");
+  {
+    IniFile ini(box.Path("trelvo.ini"));
+    ini.WriteString("EMail", "Server", server.Address());
+    ini.WriteString("EMail", "Login", testing::DovecotServer::kLogin);
+    ini.WriteString("EMail", "Password", ScramblePassword(testing::DovecotServer::kPassword));
+    ini.WriteString("EMail", "Time", "0:00:01");  // a poll every second
+  }
+  Spawn();
+  ASSERT_TRUE(WaitFor([&] { return Stderr().find("Обработано писем: 1") != std::string::npos; }))
+      << Stderr();
+  // With file import off the start line names no import directory.
+  EXPECT_NE(Stderr().find("Шлюз запущен: почта с " + server.Address()), std::string::npos)
+      << Stderr();
+  EXPECT_EQ(Stderr().find(box.Path("in")), std::string::npos) << Stderr();
+  EXPECT_EQ(server.LetterCount(), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+
+  // 10:00 is the 20th point of the load series: 300 + 19.
+  OikEmulator oik(box.Path("trelvo.oik.sqlite"), clock);
+  const int32_t id = oik.tmcConnect("emulator", kOikClientTag);
+  ASSERT_GE(id, 0);
+  const std::string at_ten = oik.Utime2Str(oik.String2Utime(FormatDate(today) + " 10:00"));
+  EXPECT_FLOAT_EQ(oik.tmcAnalog(id, {2, 1, 1}, at_ten), 319.0f);
+  oik.tmcDisconnect(id);
 }
 
 TEST_F(HeadlessGatewayTest, ARefusedStartExitsNonZero) {

@@ -1,10 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "core/errors.h"
 #include "import/directory_watcher.h"
@@ -26,11 +30,13 @@ using testing::WorkstationFixture;
 struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
   QueuedMainThread main_thread;
   std::vector<std::string> imported;
-  std::vector<std::string> failing;  // paths whose import throws
+  std::vector<std::string> failing;   // paths whose import throws
+  std::vector<std::string> deleting;  // paths the import deletes, as a successful one does
   NewFileImporters importers = [this] {
     NewFileImporters xml_only;
     xml_only.Register(".xml", [this](const std::string& path) {
       imported.push_back(path);
+      if (std::find(deleting.begin(), deleting.end(), path) != deleting.end()) fs::remove(path);
       for (const auto& f : failing) {
         if (f == path) throw StoppingError("файл испорчен");
       }
@@ -131,8 +137,9 @@ TEST_F(DirectoryWatchTest, SpreadsheetFilesFollowTheirOwnRules) {
   for (const char* name : {"in/b.xls", "in/~$b.xlsx", "in/B.XLS", "in/c.csv"})
     box.WriteFile(name, "x");
   EXPECT_TRUE(ImportsBeforeSentinel().empty());  // the XML import saw none of them
-  EXPECT_TRUE(MemInHas("недоступен: файл \"b.xls\""));
-  EXPECT_TRUE(MemInHas("недоступен: файл \"c.csv\""));
+  // Taken up as new files; no import is registered for them here.
+  EXPECT_TRUE(MemInHas("Обнаружен новый файл \"b.xls\""));
+  EXPECT_TRUE(MemInHas("Обнаружен новый файл \"c.csv\""));
   EXPECT_FALSE(MemInHas("~$b.xlsx"));
   EXPECT_FALSE(MemInHas("B.XLS"));
 }
@@ -207,6 +214,119 @@ TEST_F(DirectoryWatchTest, StoppingIsHarmlessIdleTwiceAndWithABatchWaiting) {
     main_thread.RunPending();
     EXPECT_TRUE(seen.empty());
   }
+}
+
+TEST_F(DirectoryWatchTest, NamesAreTakenExactlyAsTheDirectoryGivesThem) {
+  for (const char* name : {"in/ lead.xml", "in/\ttab.xml", "in/trail.xml "})
+    box.WriteFile(name, "<PBR/>");
+  const std::vector<std::string> before = ImportsBeforeSentinel();
+  // "trail.xml " ends in ".xml ", which is not the extension ".xml".
+  EXPECT_EQ(before, (std::vector<std::string>{in + " lead.xml", in + "\ttab.xml"}));
+  for (const std::string& path : before) EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(DirectoryWatchTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((in + "pipe.xml").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", in + "zero.xml");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+  EXPECT_TRUE(MemInHas("Файл \"pipe.xml\" не загружен: это не обычный файл"));
+  EXPECT_TRUE(MemInHas("Файл \"zero.xml\" не загружен: это не обычный файл"));
+  EXPECT_NE(box.ReadCp1251("trelvo.log")
+                .find(" Файл " + in + "zero.xml не загружен: это не обычный файл"),
+            std::string::npos);
+  EXPECT_EQ(clock.slept_ms, 5000);  // only the sentinel waited
+}
+
+TEST_F(DirectoryWatchTest, ACorrectedFileWrittenOverAKeptOneIsImportedAgain) {
+  // The test's import keeps every file, as a refused schedule is kept.
+  box.WriteFile("in/a.xml", "<PBR>first</PBR>");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "a.xml"});
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());  // its own writing is not a second arrival
+
+  box.WriteFile("in/a.xml", "<PBR>corrected</PBR>");  // written over in place
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "a.xml"});
+
+  // The close of a file written for the first time, and imported and deleted
+  // since, brings nothing more.
+  deleting.push_back(in + "gone.xml");
+  box.WriteFile("in/gone.xml", "<PBR/>");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "gone.xml"});
+  EXPECT_FALSE(MemInHas("Не удалось открыть файл"));
+
+  // A name given by a rename inside the directory stays ignored when written to.
+  box.WriteFile("in/c.tmp", "<PBR/>");
+  fs::rename(in + "c.tmp", in + "c.xml");
+  box.WriteFile("in/c.xml", "<PBR>again</PBR>");
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+}
+
+// Lowers the length of the kernel's queue of change events for the inotify
+// instances made while it lives, when the system lets the test do so.
+class ShortEventQueue {
+ public:
+  explicit ShortEventQueue(int events) {
+    std::ifstream in(kPath);
+    in >> old_;
+    std::ofstream out(kPath);
+    lowered_ = static_cast<bool>(out << events << std::flush);
+  }
+  ~ShortEventQueue() { Restore(); }
+  void Restore() {
+    if (!lowered_) return;
+    std::ofstream(kPath) << old_ << std::flush;
+    lowered_ = false;
+  }
+  // Events that fill the queue as it is now.
+  int Capacity() const {
+    std::ifstream in(kPath);
+    int n = 0;
+    in >> n;
+    return n;
+  }
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/inotify/max_queued_events";
+  int old_ = 0;
+  bool lowered_ = false;
+};
+
+TEST_F(DirectoryWatchTest, ALostQueueIsJournalledAndEveryNewFileFoundByARescan) {
+  box.WriteFile("in/old.xml", "<PBR/>");  // there before the gateway started
+  box.WriteFile("in/kept.xml", "<PBR/>");
+  int capacity = 0;
+  {
+    ShortEventQueue queue(16);
+    capacity = queue.Capacity();
+    watch.StartDirectoryWatch(in, true);  // its queue holds 16 events where the system allows
+  }
+  box.WriteFile("in/kept.xml", "<PBR>kept</PBR>");  // handled and kept before the burst
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "kept.xml"});
+
+  // The watcher waits for the main thread with the first file while the burst
+  // fills the queue; a directory is made in the middle of it.
+  box.WriteFile("in/first.xml", "<PBR/>");
+  ASSERT_TRUE(WaitFor([&] { return main_thread.Pending() > 0; }));
+  const int files = capacity / 2 + 20;
+  std::vector<std::string> expected = {in + "first.xml"};
+  for (int i = 0; i < files; ++i) {
+    if (i == files / 2) fs::create_directories(in + "sub");
+    const std::string name = (i > files / 2 && i % 2 ? "sub/" : "") + std::to_string(i) + ".xml";
+    box.WriteFile("in/" + name, "<PBR/>");
+    expected.push_back(in + name);
+  }
+  ASSERT_TRUE(PumpUntilImported(expected.size()));
+  // Every file once, whether its own record or the rescan brought it; nothing older.
+  std::vector<std::string> got = ImportsBeforeSentinel();
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(MemInHas("Очередь уведомлений о новых файлах переполнена"));
+  EXPECT_NE(box.ReadCp1251("trelvo.log").find(" Очередь уведомлений о новых файлах переполнена"),
+            std::string::npos);
+
+  // The directory made during the burst is watched.
+  box.WriteFile("in/sub/late.xml", "<PBR/>");
+  EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "sub/late.xml"});
 }
 
 TEST(DirectoryWatcher, RenamesInsideTheTreeArePairedAndMovesOutAreRemovals) {

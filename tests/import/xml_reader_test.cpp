@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/platform/codepage.h"
+#include "core/platform/file_io.h"
 #include "import/xml/xml_parser.h"
 #include "support/sandbox.h"
 
@@ -23,6 +31,16 @@ std::vector<std::string> Params(const TXMLItem& item) {
   std::vector<std::string> out;
   for (int i = 0; i < item.ParamCount(); ++i) out.emplace_back(item.Param(i));
   return out;
+}
+
+// A flat text of a tree, to compare two readings.
+std::string Describe(const TXMLItem& item) {
+  std::string out =
+      std::string(item.Name()) + "|" + std::string(item.Text()) + "|" + std::string(item.CData());
+  for (int i = 0; i < item.ParamCount(); ++i) out += "|" + std::string(item.Param(i));
+  out += "(";
+  for (int i = 0; i < item.SubItemCount(); ++i) out += Describe(item.SubItem(i));
+  return out + ")";
 }
 
 TEST(XmlReaderTest, BuildsTreeOfElementsFromFileBytes) {
@@ -88,7 +106,8 @@ TEST(XmlReaderTest, ReadsAttributesInOrderUnquotedAndDecoded) {
   };
   for (const Case& c : cases) {
     TECXMLParser parser;
-    const TXMLItem& root = Load(parser, std::string("<r>") + c.xml + "</r>");
+    const std::string tag = c.xml;
+    const TXMLItem& root = Load(parser, "<r>" + tag + (tag.ends_with("/>") ? "" : "</a>") + "</r>");
     ASSERT_EQ(root.SubItemCount(), 1) << c.xml;
     EXPECT_EQ(root.SubItem(0).Name(), "a") << c.xml;
     EXPECT_EQ(Params(root.SubItem(0)), c.params) << c.xml;
@@ -105,16 +124,85 @@ TEST(XmlReaderTest, EmptyElementsAndLineBreakTags) {
   EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
 }
 
-TEST(XmlReaderTest, CommentEndsAtFirstGreaterThanAndCDataIsReadWhole) {
+TEST(XmlReaderTest, CommentRunsToItsClosingDashesAndCDataIsReadWhole) {
   TECXMLParser parser;
   const TXMLItem& root = Load(
       parser, "<r><!-- a > b --><c><![CDATA[ x > <y> ]]></c><d><![CDATA[1]]><![CDATA[2]]></d></r>");
-  EXPECT_EQ(root.Text(), "b -->");
+  EXPECT_EQ(root.Text(), "");
   ASSERT_EQ(root.SubItemCount(), 2);
   EXPECT_EQ(root.SubItem(0).CData(), " x > <y> ");
   EXPECT_EQ(root.SubItem(0).Text(), "");
   EXPECT_EQ(root.SubItem(0).SubItemCount(), 0);
   EXPECT_EQ(root.SubItem(1).CData(), "2");  // the last section wins
+}
+
+TEST(XmlReaderTest, MarkupInsideACommentIsNotRead) {
+  // Each document holds the elements a, then b with the text 2; the comments
+  // hold markup that an end at the first ">" would turn into elements or text.
+  const std::string long_comment = "<!--\n" + std::string(5000, 'x') + "\n<a>\n-->";
+  const char* const cases[] = {
+      "<r><a/><!-- <Time v=\"1\"><P>9</P></Time> --><b>2</b></r>",
+      "<r><a/><!--<b>1</b>--><b>2</b></r>",
+      "<r><!-- <x> --><a/><!-- </r> --><b>2</b></r>",
+      "<r><a/><!---><b>1</b>--><b>2</b></r>",  // "<!--->" does not end at once
+      "<r><a/><!----><b>2</b></r>",            // the shortest comment
+      "<r><a/><!-- a -- > b --><b>2</b></r>",
+      "<!-- <s> --><r><a/><b>2</b></r><!-- <t/> -->",  // around the document element
+  };
+  std::vector<std::string> documents(std::begin(cases), std::end(cases));
+  // A comment across the 4096-byte window.
+  documents.push_back("<r>\n<a/>\n" + long_comment + "\n<b>2</b>\n</r>\n");
+  for (const std::string& xml : documents) {
+    for (bool large : {false, true}) {
+      TECXMLParser parser;
+      parser.SetDefaultLargeTokenizer(large);
+      const TXMLItem& root = Load(parser, xml);
+      EXPECT_EQ(root.Name(), "r") << xml;
+      EXPECT_EQ(root.Text(), "") << xml;
+      ASSERT_EQ(root.SubItemCount(), 2) << xml;
+      EXPECT_EQ(root.SubItem(0).Name(), "a") << xml;
+      EXPECT_EQ(root.SubItem(1).Name(), "b") << xml;
+      EXPECT_EQ(root.SubItem(1).Text(), "2") << xml;
+    }
+  }
+  TECXMLParser parser;
+  try {
+    Load(parser, "<r>\n<!-- <a> -- >\n</r>\n");
+    ADD_FAILURE() << "loaded";
+  } catch (const XmlParseError& e) {
+    EXPECT_STREQ(e.what(), "Комментарий не закрыт до конца файла (строка 2)");
+  }
+}
+
+TEST(XmlReaderTest, DocumentElementLeftOpenIsAFileCutShort) {
+  // Cut as an interrupted copy leaves a file: between two tags, inside the
+  // second object, after the last object, inside a comment or a tag.
+  const std::string whole =
+      "<PBR>\n<GOU><N>1</N><T><Time v=\"a\"/><Time v=\"b\"/></T></GOU>\n"
+      "<GOU><N>2</N><T><Time v=\"a\"/><Time v=\"b\"/></T></GOU>\n</PBR>\n";
+  TECXMLParser parser;
+  parser.LoadFromBytes(whole);
+  EXPECT_EQ(parser.Root().SubItemCount(), 2);
+  for (size_t cut : {whole.find("<Time v=\"b\"/></T></GOU>\n</PBR>"), whole.find("</PBR>"),
+                     whole.size() - 3, size_t{1}, whole.find("v=\"a")}) {
+    for (bool large : {false, true}) {
+      parser.SetDefaultLargeTokenizer(large);
+      EXPECT_THROW(parser.LoadFromBytes(whole.substr(0, cut)), XmlParseError) << cut;
+    }
+  }
+  try {
+    parser.LoadFromBytes(whole.substr(0, whole.find("</PBR>")));
+    ADD_FAILURE() << "loaded";
+  } catch (const XmlParseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Файл оборван: корневой элемент PBR не закрыт до конца файла (строка 4)");
+  }
+  // A zero byte ends the input, so what follows it is cut off too.
+  EXPECT_THROW(parser.LoadFromBytes(std::string("<r><a/>\0<b/></r>", 16)), XmlParseError);
+  // A document element that is closed, or none at all, is whole.
+  for (const char* xml : {"<PBR/>", "", "  \n", "<!-- <PBR> -->", "<?xml version=\"1.0\"?>\n"}) {
+    EXPECT_NO_THROW(parser.LoadFromBytes(xml)) << xml;
+  }
 }
 
 TEST(XmlReaderTest, DeclarationsAreNotElementsAndNoEncodingIsApplied) {
@@ -139,9 +227,45 @@ TEST(XmlReaderTest, EmptyInputAndZeroByteEndTheDocument) {
   EXPECT_EQ(Load(parser, "").Name(), "");
   EXPECT_EQ(parser.Root().SubItemCount(), 0);
 
-  parser.LoadFromBytes(std::string("<r><a/>\0<b/></r>", 16));
+  parser.LoadFromBytes(std::string("<r><a/></r>\0<b/></r>", 20));
   EXPECT_EQ(parser.Root().Name(), "r");
   EXPECT_EQ(parser.Root().SubItemCount(), 1);
+}
+
+TEST(XmlReaderTest, ZeroByteEndsTheInputWhereverItStands) {
+  // A document over several 4096-byte windows with a zero byte put at one
+  // place after another: the 4096-byte window, which meets the zero byte as it
+  // reads, gives what the whole-input window, which looks for it first, gives.
+  std::string xml = "<?xml version=\"1.0\"?>\r\n<PBR>\r\n";
+  for (int i = 0; xml.size() < 9000; ++i) {
+    xml += "  <GOU n=\"" + std::to_string(i) + "\">\r\n    <Name>Объект " + std::to_string(i) +
+           "</Name>\r\n    <V a=\"1\">1.5</V><!-- x -->\r\n  </GOU>\r\n";
+  }
+  xml = Utf8ToCp1251(xml + "</PBR>\r\n");
+  auto read = [](const std::string& bytes, bool large, bool quick) {
+    TECXMLParser parser;
+    parser.SetDefaultLargeTokenizer(large);
+    parser.SetQuickReading(quick);
+    try {
+      parser.LoadFromBytes(bytes);
+    } catch (const XmlParseError& e) {
+      return std::string("error: ") + e.what();
+    }
+    return Describe(parser.Root());
+  };
+  for (size_t at = 0; at < xml.size(); at += 61) {
+    std::string cut = xml;
+    cut[at] = '\0';
+    const std::string whole = read(cut, true, true);
+    EXPECT_EQ(read(cut, false, true), whole) << at;
+    EXPECT_EQ(read(cut, false, false), whole) << at;
+  }
+  // A zero byte in a window that has no line feed ends the input before the
+  // line would be too long.
+  const std::string line = "<r>\n<a>" + std::string(3000, 'x') + std::string(1, '\0') +
+                           std::string(3000, 'y') + "</a></r>";
+  EXPECT_EQ(read(line, false, true), read(line, true, true));
+  EXPECT_EQ(read(line, false, true).rfind("error: Файл оборван", 0), 0u);
 }
 
 TEST(XmlReaderTest, NextLoadStartsFromAnEmptyTree) {
@@ -210,7 +334,8 @@ TEST(XmlReaderTest, ATokenEndingBeyondTheWindowIsReadWithinTheInput) {
   for (bool quick : {true, false}) {
     TECXMLParser parser;
     parser.SetQuickReading(quick);
-    parser.LoadFromBytes(xml);
+    EXPECT_THROW(parser.LoadFromBytes(xml), XmlParseError);  // the document element is open
+    parser.LoadFromBytes(xml + "</PBR>");
     EXPECT_EQ(parser.Root().Name(), "PBR");
   }
 }
@@ -235,8 +360,8 @@ TEST(XmlReaderTest, MalformedInputGivesOneClearResult) {
   EXPECT_EQ(root.SubItem(0).Text(), "1");
   EXPECT_EQ(root.Text(), "");  // text after the document element is dropped
 
-  // Elements still open at the end are complete.
-  Load(parser, "<r><a>1");
+  // An inner element left open is closed by the end tags that follow.
+  Load(parser, "<r><a>1</r></r>");
   EXPECT_EQ(parser.Root().SubItem(0).Text(), "1");
 
   // A second document element, a tag or a CDATA section cut off by the end of input.
@@ -268,6 +393,7 @@ TEST(XmlReaderTest, DeeplyNestedDocumentLoadsAndIsReplaced) {
   constexpr int kDepth = 200000;
   std::string xml;
   for (int i = 0; i < kDepth; ++i) xml += "<a x=\"1\">\n";
+  for (int i = 0; i < kDepth; ++i) xml += "</a>";
   TECXMLParser parser;
   parser.LoadFromBytes(xml);
   const TXMLItem* item = &parser.Root();
@@ -308,16 +434,6 @@ TEST(XmlReaderTest, TreeBuiltByHandOwnsCopiesOfItsTexts) {
   EXPECT_EQ(root.Name(), "");
 }
 
-// A flat text of a tree, to compare two readings.
-std::string Describe(const TXMLItem& item) {
-  std::string out =
-      std::string(item.Name()) + "|" + std::string(item.Text()) + "|" + std::string(item.CData());
-  for (int i = 0; i < item.ParamCount(); ++i) out += "|" + std::string(item.Param(i));
-  out += "(";
-  for (int i = 0; i < item.SubItemCount(); ++i) out += Describe(item.SubItem(i));
-  return out + ")";
-}
-
 TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
   const char* const cases[] = {
       "<a x=\"1\" y=\"22\"><b z=\"3\"/><c z=\"3\" /></a>",
@@ -350,11 +466,19 @@ TEST(XmlReaderTest, QuickReadingGivesWhatTheGeneralWayGives) {
     return Describe(parser.Root());
   };
   for (const char* xml : cases) EXPECT_EQ(read(xml, true), read(xml, false)) << xml;
+  // Texts and declarations that the quick reading takes or leaves.
+  for (std::string xml :
+       {"<a>Объект 1</a>", "<a>x  y</a>", "<a>x \r\ny</a>", "<a>x </a>", "<a>x y\n</a>",
+        "<a>x &amp; y</a>", "<a>я</a>", "<?xml-stylesheet href=\"s.xsl\"?><r/>",
+        "<?xml version=\"1.0\"?>\n<r/>", "<?XML ?><r/>", "<?xm/><r/>", "<?xml\n?><r/>"}) {
+    xml = Utf8ToCp1251(xml);
+    EXPECT_EQ(read(xml.c_str(), true), read(xml.c_str(), false)) << xml;
+  }
   TECXMLParser parser;
-  parser.LoadFromBytes("<\x01 x=\"1\">\n<b>");
+  parser.LoadFromBytes("<\x01 x=\"1\">\n<b></b>");
   EXPECT_EQ(parser.Root().Name(), "b");
   EXPECT_EQ(parser.Root().ParamCount(), 0);  // the attributes of the tag that named it last
-  parser.LoadFromBytes("<\x07\tx=\"1\">");
+  parser.LoadFromBytes("<\x07\tx=\"1\"></>");
   EXPECT_EQ(parser.Root().Name(), "\x07");
   EXPECT_EQ(Params(parser.Root()), std::vector<std::string>{"x=1"});
 }
@@ -363,6 +487,58 @@ TEST(XmlReaderTest, UnreadableFileIsAFileError) {
   Sandbox sandbox;
   TECXMLParser parser;
   EXPECT_THROW(parser.LoadFromFile(sandbox.Path("missing.xml")), FileError);
+}
+
+// Loads the file in a child process with a memory cap, so that a reading that
+// hangs or runs out of memory fails the test instead of the whole run. The
+// child's exit code is 0 when the load threw a FileError holding the expected text.
+bool RefusedAtOnce(const std::string& path, const std::string& reason) {
+  const pid_t child = fork();
+  if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's reserved memory would not fit under a cap
+    rlimit memory{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    try {
+      TECXMLParser parser;
+      parser.LoadFromFile(path);
+    } catch (const FileError& e) {
+      _exit(std::string(e.what()).find(reason) == std::string::npos ? 3 : 0);
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(1);
+  }
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(XmlReaderTest, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
+  Sandbox sandbox;
+  const std::string fifo = sandbox.Path("pipe.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = sandbox.Path("zero.xml");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string huge = sandbox.Path("huge.xml");
+  sandbox.WriteFile("huge.xml", "<PBR/>");
+  std::filesystem::resize_file(huge, (256u << 20) + 1);  // sparse: costs no disk
+
+  EXPECT_TRUE(RefusedAtOnce(fifo, "это не обычный файл")) << "a pipe without a writer";
+  EXPECT_TRUE(RefusedAtOnce(zero, "это не обычный файл")) << "a link to an endless device";
+  EXPECT_TRUE(RefusedAtOnce(huge, "файл больше 256 МБ"));
+  // The limit itself is read.
+  const std::string ten = sandbox.WriteFile("ten.xml", "<PBR></PBR>");
+  EXPECT_EQ(ReadRegularFile(ten, 11), "<PBR></PBR>");
+  EXPECT_THROW(ReadRegularFile(ten, 10), FileError);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "core/platform/file_io.h"
@@ -11,6 +14,7 @@
 #include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
 #include "oik/oik_emulator.h"
+#include "oik/oik_store.h"
 #include "oik/oik_tool.h"
 #include "support/workstation_fixture.h"
 #include "xml_schedule_test_support.h"
@@ -18,6 +22,7 @@
 namespace trelvo {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::WorkstationFixture;
 using testing::XmlDay;
 using testing::XmlObject;
@@ -299,6 +304,44 @@ TEST_F(XmlImportTest, EntriesNotInTheFileAreReportedAndTheFileDeletedAfterTheLas
   EXPECT_FALSE(FileExists(path));
 }
 
+TEST_F(XmlImportTest, AFileWhoseTransferEndedWithErrorsIsKeptAndSaysSo) {
+  SetTable(1);
+  const std::string objects = XmlObject("A", XmlDay("2007-03-15", 1));
+  const std::string kept = "Файл \"a.xml\" не удален: передача в ОИК выполнена с ошибками";
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+  };
+  std::unique_ptr<OikStore> other;
+  const Case cases[] = {
+      {"store locked by another program",
+       [&] {
+         other = std::make_unique<OikStore>(paths.oik_store);
+         other->BeginBatch();
+         other->PutStored(ParseTitAddress("9:9:9"), 0, 1.0f);
+       }},
+      {"no connection", [&] { w.flags.gateway_connection.reset(); }},
+      // Last: the emulator goes on refusing.
+      {"values refused by the OIK", [&] { oik.RefusePutsTo(ParseTitAddress("2:1:1"), 1234); }},
+  };
+  for (const Case& c : cases) {
+    StartGateway();
+    w.journal().ClearPane(JournalPane::kMemIn);
+    const std::string path = WriteXml("PBR", objects);
+    c.fault();
+    Import(path, true);
+    if (other) other->CommitBatch();
+    other.reset();
+    EXPECT_TRUE(FileExists(path)) << c.what;
+    ASSERT_FALSE(Pane().empty()) << c.what;
+    EXPECT_EQ(Pane().back(), kept) << c.what;
+    EXPECT_EQ(LogCount("  " + kept), 1) << c.what;
+    EXPECT_TRUE(FileExists(DayPath("15.03.2007", kPbr))) << c.what;  // the day itself is stored
+    fs::remove(path);
+    fs::remove(box.Path("trelvo.log"));
+  }
+}
+
 TEST_F(XmlImportTest, EmptyTableImportsNothingAndKeepsTheFile) {
   StartGateway();
   for (const char* count : {"0", "-1"}) {
@@ -416,6 +459,49 @@ TEST_F(XmlImportTest, UnreadableFilesAndUnwritableDaysStopTheImport) {
   Import(missing, false);
   ASSERT_EQ(op.errors.size(), 1u);
   EXPECT_EQ(op.errors[0].rfind("Файл gone.xml не загружен: ", 0), 0u);
+}
+
+TEST_F(XmlImportTest, FileCutShortIsRefusedKeptAndNothingOfItIsSent) {
+  StartGateway();
+  SetTable(2);
+  const std::string whole = XmlSchedule(
+      "PBR", XmlObject("A", XmlDay("2007-03-15", 1)) + XmlObject("B", XmlDay("2007-03-15", 100)));
+  // Cut between two tags inside the second object, as an interrupted copy leaves it.
+  const std::string cut = whole.substr(0, whole.find("<Time", whole.find("<Name>B")));
+  const std::string path = box.WriteFile("cut.xml", cut);
+  Import(path, true);
+  ASSERT_EQ(Pane().size(), 1u);
+  EXPECT_EQ(Pane()[0].rfind("Файл \"cut.xml\" не загружен: Файл оборван: корневой элемент PBR", 0),
+            0u);
+  EXPECT_EQ(LogCount(" Файл " + path + " не загружен: Файл оборван"), 1);
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_FALSE(FileExists(DayPath("15.03.2007", kPbr)));
+  EXPECT_TRUE(Pane(JournalPane::kMemOut).empty());
+  EXPECT_EQ(w.flags.last_pbr_time, kZeroDateTime);
+}
+
+TEST_F(XmlImportTest, CommentedOutPointsAndObjectsAreLeftOut) {
+  StartGateway();
+  SetTable(2);
+  std::vector<XmlPoint> day = XmlDay("2007-03-15", 1);
+  std::string points;
+  for (size_t i = 0; i < day.size(); ++i) {
+    const std::string point = testing::XmlPointText(day[i]);
+    // The second point is commented out and written again corrected below it.
+    points += i == 1 ? "<!-- corrected below: " + point + " -->\r\n" + point : point;
+  }
+  const std::string object_a = "  <GOU>\r\n    <Name>A</Name>\r\n    <Points>\r\n" + points +
+                               "    </Points>\r\n  </GOU>\r\n";
+  const std::string object_b = XmlObject("B", XmlDay("2007-03-15", 100));
+  const std::string path = WriteXml("PBR", object_a + "<!--\r\n" + object_b + "-->\r\n");
+  Import(path, true);
+  const DaySchedule stored = StoredDay("15.03.2007");
+  // 0:00 … 22:30 as written land in rows 3 … 48 after the one-hour shift.
+  for (int row = 3; row <= 48; ++row)
+    EXPECT_EQ(stored.Cell(2, row), std::to_string(row - 2) + ",5");
+  const std::vector<std::string> pane = Pane();
+  EXPECT_NE(std::find(pane.begin(), pane.end(), "Данные по \"B\" не найдены"), pane.end());
+  EXPECT_FALSE(FileExists(path));
 }
 
 TEST_F(XmlImportTest, StopInsideAnObjectLeavesTheStoredDayAsItWas) {

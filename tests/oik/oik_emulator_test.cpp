@@ -48,7 +48,7 @@ TEST_F(EmulatorTest, AnswersStoredThenForecastThenNoValue) {
   EXPECT_EQ(oik_.tmcAnalog(id_, kTit, "15.03.2007 10:00:00"), 5.0f);
 }
 
-TEST_F(EmulatorTest, HourlyRecordsAreTheStoredValuesAtWholeHours) {
+TEST_F(EmulatorTest, HourlyRecordsAreTheValuesHeldAtWholeHours) {
   const float forecast = 9;
   ASSERT_EQ(oik_.tmcSetAnalog(id_, kTit, 10, "15.03.2007 0:00:00"), 1);
   ASSERT_EQ(oik_.tmcSetAnalog(id_, kTit, 12, "15.03.2007 2:00:00"), 1);
@@ -61,7 +61,8 @@ TEST_F(EmulatorTest, HourlyRecordsAreTheStoredValuesAtWholeHours) {
   EXPECT_EQ(records[0].flags, 0);
   EXPECT_EQ(records[1].flags, kRetroUnusable);
   EXPECT_EQ(records[2].value, 12);
-  EXPECT_EQ(records[3].flags, kRetroUnusable);  // a forecast is no history
+  EXPECT_EQ(records[3].value, 9);  // a forecast is what the OIK holds for a later hour
+  EXPECT_EQ(records[3].flags, 0);
   EXPECT_EQ(records[4].flags, kRetroUnusable);
 
   std::array<RetroRecord, 4> too_few;

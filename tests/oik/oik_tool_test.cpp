@@ -44,6 +44,21 @@ TEST_F(OikToolTest, SeedsAValueAndShowsItByMinuteAndByHour) {
   EXPECT_EQ(hours[23], "15.03.2007 23:00\tнет значения");
 }
 
+TEST_F(OikToolTest, SeedsHourlyValuesWithTheMinutesBetween) {
+  // 0:00 10, 1:00 none, 2:00 20, 3:00 40: minutes only between two hours with values.
+  ASSERT_EQ(Run({"seed", "1:2:3", "01.01.2030", "10", "-", "20", "40,5"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "1:2:3: записано минут: 62\n");
+  ASSERT_EQ(Run({"hourly", "1:2:3", "01.01.2030"}), 0) << err_.str();
+  const std::string first_hours =
+      "01.01.2030 0:00\t10\n01.01.2030 1:00\tнет значения\n01.01.2030 2:00\t20\n"
+      "01.01.2030 3:00\t40,5\n";
+  EXPECT_EQ(out_.str().substr(0, first_hours.size()), first_hours);
+  ASSERT_EQ(Run({"dump", "1:2:3", "01.01.2030"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("01.01.2030 2:30\t30,25\tпрогноз\n"), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"seed", "1:2:3", "01.01.2030"}), 2);
+  EXPECT_EQ(Run({"seed", "1:2:3", "01.01.2030", "1", "x"}), 2);
+}
+
 TEST_F(OikToolTest, ExplainsWhatIsWrongWithTheCommand) {
   ASSERT_EQ(Run({"set", "1:2:3", "15.03.2007 10:00", "1"}), 0);
   struct Case {

@@ -53,7 +53,7 @@ struct WindowFixture : ::testing::Test {
     ws = std::make_unique<Workstation>(paths, clock, op);
     station = std::make_unique<GatewayStation>(*ws, main_thread, timers);
     form = std::make_unique<ui::TForm1>(*ws, op);
-    form->SetActions(ui::StationActions(*station));
+    form->SetActions(ui::StationActions(*station, form.get()));
     form->StartUp();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

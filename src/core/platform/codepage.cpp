@@ -36,13 +36,34 @@ char* AppendUtf8(char* out, char32_t cp) {
   return out;
 }
 
+// The byte of each code point that has one, in two tables: up to "ґ", the last
+// letter of the code page, and the punctuation block from U+2000 (dashes, quotes,
+// "€", "№", "™"). Zero means no byte (the byte 0 is ASCII and never looked up).
+constexpr char32_t kLowEnd = 0x0492;  // after "ґ"
+constexpr char32_t kPunctuationStart = 0x2000;
+constexpr char32_t kPunctuationEnd = 0x2130;
+template <char32_t kFirst, char32_t kEnd>
+constexpr std::array<unsigned char, kEnd - kFirst> ByteTable() {
+  std::array<unsigned char, kEnd - kFirst> table{};
+  for (int i = 0; i < 128; ++i) {
+    if (kHighHalf[i] >= kFirst && kHighHalf[i] < kEnd) {
+      table[kHighHalf[i] - kFirst] = static_cast<unsigned char>(0x80 + i);
+    }
+  }
+  return table;
+}
+constexpr auto kLowBytes = ByteTable<0, kLowEnd>();
+constexpr auto kPunctuationBytes = ByteTable<kPunctuationStart, kPunctuationEnd>();
+
 int ByteForCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
-  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(cp - 0x0410 + 0xC0);
-  for (int i = 0; i < 64; ++i) {
-    if (kHighHalf[i] == cp) return 0x80 + i;
+  unsigned char byte = 0;
+  if (cp < kLowEnd) {
+    byte = kLowBytes[cp];
+  } else if (cp >= kPunctuationStart && cp < kPunctuationEnd) {
+    byte = kPunctuationBytes[cp - kPunctuationStart];
   }
-  return -1;
+  return byte == 0 ? -1 : byte;
 }
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Malformed bytes give U+FFFD.
@@ -100,21 +121,37 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8ToCp1251(std::string_view text) {
-  std::string out(text.size(), '\0');  // never longer than the UTF-8 text
-  char* p = out.data();
+size_t Utf8ToCp1251(std::string_view text, char* out) {
+  char* p = out;
   size_t i = 0;
-  while (i < text.size()) {
+  const size_t size = text.size();
+  while (i < size) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       *p++ = static_cast<char>(b);
       ++i;
       continue;
     }
+    // Two-byte sequences (Cyrillic letters among them) straight through the table.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < size) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      const char32_t cp = (char32_t{b & 0x1Fu} << 6) | (next & 0x3Fu);
+      if ((next & 0xC0) == 0x80 && cp < kLowEnd) {
+        const unsigned char byte = kLowBytes[cp];
+        *p++ = byte == 0 ? '?' : static_cast<char>(byte);
+        i += 2;
+        continue;
+      }
+    }
     const int byte = ByteForCodePoint(DecodeUtf8(text, i));
     *p++ = byte < 0 ? '?' : static_cast<char>(byte);
   }
-  out.resize(static_cast<size_t>(p - out.data()));
+  return static_cast<size_t>(p - out);
+}
+
+std::string Utf8ToCp1251(std::string_view text) {
+  std::string out(text.size(), '\0');  // never longer than the UTF-8 text
+  out.resize(Utf8ToCp1251(text, out.data()));
   return out;
 }
 

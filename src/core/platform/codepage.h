@@ -11,6 +11,8 @@ namespace trelvo {
 std::string Cp1251ToUtf8(std::string_view bytes);
 // Characters without a Windows-1251 byte become "?".
 std::string Utf8ToCp1251(std::string_view text);
+// The same into out, which has room for text.size() bytes; returns the bytes written.
+size_t Utf8ToCp1251(std::string_view text, char* out);
 
 // Windows-1251 lower case of one byte (Latin and Cyrillic letters).
 unsigned char Cp1251ToLower(unsigned char byte);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,28 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Reads what is left of an open file, at most max_bytes + 1 bytes; closes it.
+std::string ReadOpenFile(int fd, const std::string& path, size_t max_bytes,
+                         size_t expected_size = 0) {
+  std::string out;
+  out.reserve(std::min(expected_size, max_bytes));
+  char buf[65536];
+  while (out.size() <= max_bytes) {
+    const size_t want = std::min(sizeof buf, max_bytes + 1 - out.size());
+    const ssize_t n = ::read(fd, buf, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ThrowFileError("Не удалось прочитать файл", path, err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 }  // namespace
 
 std::string SystemErrorText(int err) {
@@ -54,21 +77,48 @@ std::string SystemErrorText(int err) {
 std::string ReadFileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowFileError("Не удалось открыть файл", path, errno);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ThrowFileError("Не удалось прочитать файл", path, err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+  return ReadOpenFile(fd, path, std::string().max_size() - 1);
+}
+
+namespace {
+
+std::string TooBigText(const std::string& path, size_t max_bytes) {
+  return "Не удалось прочитать файл \"" + path + "\": файл больше " +
+         std::to_string(max_bytes >> 20) + " МБ";
+}
+
+// Opens a file from outside for reading and returns its descriptor, once it is
+// known to be a regular file of at most max_bytes; the size goes to size.
+int OpenRegularFile(const std::string& path, size_t max_bytes, size_t& size) {
+  // Opening without blocking: a pipe with no writer would otherwise wait for one for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) ThrowFileError("Не удалось открыть файл", path, errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size = regular ? static_cast<size_t>(st.st_size) : 0;
+  if (!regular || size > max_bytes) {
+    ::close(fd);
+    if (!regular)
+      throw FileError("Не удалось прочитать файл \"" + path + "\": это не обычный файл");
+    throw FileError(TooBigText(path, max_bytes));
   }
-  ::close(fd);
+  return fd;
+}
+
+}  // namespace
+
+std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, max_bytes, size);
+  std::string out = ReadOpenFile(fd, path, max_bytes, size);
+  // A file that grew while it was read.
+  if (out.size() > max_bytes) throw FileError(TooBigText(path, max_bytes));
   return out;
+}
+
+void CheckRegularFile(const std::string& path, size_t max_bytes) {
+  size_t size = 0;
+  ::close(OpenRegularFile(path, max_bytes, size));
 }
 
 bool FileExists(const std::string& path) {

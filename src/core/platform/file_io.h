@@ -9,6 +9,12 @@ namespace trelvo {
 // Russian message that names the file and the system's reason.
 
 std::string ReadFileBytes(const std::string& path);
+// The whole of a file that comes from outside: only a regular file is read (a
+// pipe or a device named like a file would block or never end), and only when it
+// holds at most max_bytes.
+std::string ReadRegularFile(const std::string& path, size_t max_bytes);
+// Throws as ReadRegularFile would, for a reader that opens the file itself.
+void CheckRegularFile(const std::string& path, size_t max_bytes);
 // The reason for a failed system call, in Russian for the failures an operator
 // meets (missing file, no access, full disk …), otherwise as the system words it.
 std::string SystemErrorText(int err);

@@ -1,5 +1,9 @@
 #include "core/platform/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/platform/file_io.h"
@@ -25,7 +29,30 @@ std::string Absolute(const std::string& path) {
   return ec ? path : abs.lexically_normal().string();
 }
 
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
+
+std::string DefaultBasePath(const std::string& executable, bool directory_writable,
+                            const std::string& config_home, const std::string& home) {
+  const std::string beside = WithoutExtension(Absolute(executable));
+  if (directory_writable) return beside;
+  std::string config;
+  if (!config_home.empty() && config_home.front() == '/')
+    config = WithTrailingSlash(config_home);
+  else if (!home.empty() && home.front() == '/')
+    config = WithTrailingSlash(home) + ".config/";
+  else
+    return beside;
+  return config + "trelvo/trelvo";
+}
+
+bool DirectoryWritable(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.empty() ? "." : directory.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 std::string WithoutExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -43,7 +70,12 @@ std::string CurrentExecutablePath() {
 }
 
 InstallationPaths InstallationPaths::FromExecutable(const std::string& executable) {
-  return FromBase(executable, WithoutExtension(Absolute(executable)));
+  const std::string base =
+      DefaultBasePath(executable, DirectoryWritable(DirectoryOf(Absolute(executable))),
+                      Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+  // The configuration directory may not exist yet on the first start.
+  if (base != WithoutExtension(Absolute(executable))) MakeDirectories(DirectoryOf(base));
+  return FromBase(executable, base);
 }
 
 InstallationPaths InstallationPaths::FromSettingsFile(const std::string& executable,

@@ -5,7 +5,10 @@
 namespace trelvo {
 
 // The files of one installation, all derived from one base path: the
-// executable's path without its extension, or that of the --ini file.
+// executable's path without its extension, or that of the --ini file. An
+// installed program cannot write beside its executable: when the executable's
+// directory is not writable, the base is $XDG_CONFIG_HOME/trelvo/trelvo
+// (default ~/.config/trelvo/trelvo).
 struct InstallationPaths {
   std::string executable;  // the running program, for the autostart entry
   std::string base;
@@ -19,6 +22,14 @@ struct InstallationPaths {
   static InstallationPaths FromSettingsFile(const std::string& executable,
                                             const std::string& ini_path);
 };
+
+// The base path without --ini. `config_home` is $XDG_CONFIG_HOME (ignored
+// unless absolute) and `home` is $HOME; with neither usable the base stays
+// beside the executable.
+std::string DefaultBasePath(const std::string& executable, bool directory_writable,
+                            const std::string& config_home, const std::string& home);
+// Whether this user may create files in the directory.
+bool DirectoryWritable(const std::string& directory);
 
 // The absolute path of the running executable (/proc/self/exe).
 std::string CurrentExecutablePath();

@@ -52,7 +52,8 @@ void ReadDayFile(const std::string& path, DaySchedule& day, char decimal_separat
       if (next_line(line)) {
         cell.assign(line);
         for (char& ch : cell) {
-          if (ch == '.') ch = decimal_separator;
+          // Files written before the separator changed hold the other one.
+          if (ch == '.' || ch == ',') ch = decimal_separator;
         }
       } else {
         cell.clear();

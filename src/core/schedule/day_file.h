@@ -15,7 +15,7 @@ namespace trelvo {
 std::string DayFileName(const std::string& directory, const std::string& date_text,
                         ScheduleKind kind);
 
-// Fills the value cells of rows 1…48 from the file, "." turned into the decimal
+// Fills the value cells of rows 1…48 from the file, "." and "," turned into the decimal
 // separator; lines missing at the end leave their cells empty. Throws FileError
 // when the file cannot be read and ConversionError when a count line is not an integer.
 void ReadDayFile(const std::string& path, DaySchedule& day, char decimal_separator);

@@ -40,6 +40,22 @@ void ClearDay(Workstation& ws, ScheduleKind kind) {
   ws.Changed();
 }
 
+void SwitchDecimalSeparator(Workstation& ws, char separator) {
+  const char old = ws.decimal_separator;
+  if (old == separator) return;
+  ws.decimal_separator = separator;
+  for (DaySchedule& day : ws.store.days) {
+    for (int c = 1; c < DaySchedule::kColumns; ++c) {
+      for (int r = 1; r < DaySchedule::kRows; ++r) {
+        for (char& ch : day.Cell(c, r)) {
+          if (ch == old) ch = separator;
+        }
+      }
+    }
+  }
+  ws.Changed();
+}
+
 ScheduleKind RoutedKind(const Workstation& ws) {
   if ((ws.flags.gateway_running || ws.store.import_in_progress) && ws.store.import_target)
     return *ws.store.import_target;

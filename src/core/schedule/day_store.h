@@ -19,6 +19,10 @@ void SaveDay(Workstation& ws, ScheduleKind kind);
 // Empties the values of the kind's day, row 49 included.
 void ClearDay(Workstation& ws, ScheduleKind kind);
 
+// Makes the character the program's decimal separator from now on; the values
+// of both days held in memory are rewritten with it.
+void SwitchDecimalSeparator(Workstation& ws, char separator);
+
 // The kind a date change acts on: the import target while the gateway runs or
 // an import is in progress, otherwise PBR on the PBR page and PPBR elsewhere.
 ScheduleKind RoutedKind(const Workstation& ws);

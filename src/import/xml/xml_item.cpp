@@ -8,70 +8,80 @@
 
 namespace trelvo {
 
-XmlArena& TXMLItem::Arena() const { return parser_->arena_; }
+TXMLItem::TXMLItem(TECXMLParser* parser) : extra_(&parser->root_extra_) { extra_->parser = parser; }
+
+TECXMLParser* TXMLItem::Parser() const {
+  const TXMLItem* root = this;
+  while (root->parent_ != nullptr) root = root->parent_;
+  return root->extra_->parser;
+}
+
+bool TXMLItem::CrLfInAsString() const { return Parser()->root_extra_.crlf_in_as_string; }
+
+void TXMLItem::SetCrLfInAsString(bool value) { Parser()->root_extra_.crlf_in_as_string = value; }
+
+XmlArena& TXMLItem::Arena() const { return Parser()->arena_; }
+
+TXMLItem::Extra& TXMLItem::MutableExtra(XmlArena& arena) {
+  if (extra_ == nullptr) extra_ = arena.New<Extra>();
+  return *extra_;
+}
 
 void TXMLItem::Clear() {
-  name_ = text_ = cdata_ = {};
-  text_capacity_ = 0;
+  name_ = text_ = nullptr;
+  name_size_ = text_size_ = 0;
   params_ = nullptr;
   param_count_ = 0;
   sub_items_ = nullptr;
-  sub_item_count_ = sub_item_capacity_ = 0;
-}
-
-TXMLItem& TXMLItem::New() {
-  XmlArena& arena = Arena();
-  if (sub_item_count_ == sub_item_capacity_) {
-    // The old array stays in the arena until the next document.
-    const int capacity = std::max(4, sub_item_capacity_ * 2);
-    TXMLItem** grown = arena.NewArray<TXMLItem*>(capacity);
-    if (sub_item_count_ > 0) std::memcpy(grown, sub_items_, sizeof(TXMLItem*) * sub_item_count_);
-    sub_items_ = grown;
-    sub_item_capacity_ = capacity;
+  sub_item_count_ = 0;
+  if (extra_ != nullptr) {
+    extra_->cdata = {};
+    extra_->text_capacity = 0;
   }
-  TXMLItem* item = arena.New<TXMLItem>(parser_, this);
-  sub_items_[sub_item_count_++] = item;
-  return *item;
 }
 
-void TXMLItem::SetName(std::string_view name) { name_ = Arena().Copy(name); }
+TXMLItem& TXMLItem::New() { return New(Arena()); }
 
-void TXMLItem::AppendText(std::string_view text) { AdoptText(Arena().Copy(text)); }
+void TXMLItem::SetName(std::string_view name) { Assign(name_, name_size_, Arena().Copy(name)); }
 
-void TXMLItem::AdoptText(std::string_view text) {
-  // Text tokens carry no leading or trailing blanks, so an empty text is a blank one.
-  if (text_.empty()) {
-    text_ = text;
-    text_capacity_ = 0;
+void TXMLItem::AppendText(std::string_view text) {
+  XmlArena& arena = Arena();
+  AdoptText(arena.Copy(text), arena);
+}
+
+void TXMLItem::JoinText(std::string_view text, XmlArena& arena) {
+  if (text_size_ == 0) {
+    Assign(text_, text_size_, text);
+    if (extra_ != nullptr) extra_->text_capacity = 0;
     return;
   }
-  const size_t size = text_.size() + 2 + text.size();
-  if (size > text_capacity_) {
-    const size_t capacity = std::max(size, text_capacity_ * 2);
-    char* grown = Arena().NewArray<char>(capacity);
-    std::memcpy(grown, text_.data(), text_.size());
-    text_ = {grown, text_.size()};
-    text_capacity_ = capacity;
+  Extra& extra = MutableExtra(arena);
+  const size_t size = text_size_ + 2 + text.size();
+  if (size > extra.text_capacity) {
+    const size_t capacity = std::max(size, extra.text_capacity * 2);
+    char* grown = arena.NewArray<char>(capacity);
+    std::memcpy(grown, text_, text_size_);
+    text_ = grown;
+    extra.text_capacity = capacity;
   }
-  char* joined = const_cast<char*>(text_.data());
-  std::memcpy(joined + text_.size(), "\r\n", 2);
-  std::memcpy(joined + text_.size() + 2, text.data(), text.size());
-  text_ = {joined, size};
+  char* joined = const_cast<char*>(text_);
+  std::memcpy(joined + text_size_, "\r\n", 2);
+  std::memcpy(joined + text_size_ + 2, text.data(), text.size());
+  text_size_ = static_cast<uint32_t>(size);
 }
 
 void TXMLItem::AddParam(std::string_view param) {
-  std::string_view* params = Arena().NewArray<std::string_view>(param_count_ + 1);
+  XmlArena& arena = Arena();
+  std::string_view* params = arena.NewArray<std::string_view>(param_count_ + 1);
   std::copy(params_, params_ + param_count_, params);
-  params[param_count_] = Arena().Copy(param);
+  params[param_count_] = arena.Copy(param);
   params_ = params;
   ++param_count_;
 }
 
-void TXMLItem::AdoptParams(const std::string_view* params, int count) {
-  params_ = params;
-  param_count_ = count;
+void TXMLItem::SetCData(std::string_view cdata) {
+  XmlArena& arena = Arena();
+  MutableExtra(arena).cdata = arena.Copy(cdata);
 }
-
-void TXMLItem::SetCData(std::string_view cdata) { cdata_ = Arena().Copy(cdata); }
 
 }  // namespace trelvo

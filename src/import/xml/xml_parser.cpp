@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/platform/codepage.h"
-#include "core/platform/file_io.h"
+#include "import/schedule_file.h"
 #include "import/xml/xml_bytes.h"
 
 namespace trelvo {
@@ -138,18 +138,33 @@ void TECXMLParser::Clear() {
   style_sheet_.clear();
 }
 
-void TECXMLParser::LoadFromFile(const std::string& path) { LoadFromBytes(ReadFileBytes(path)); }
+void TECXMLParser::LoadFromFile(const std::string& path) {
+  // Read straight into the buffer that the reading rewrites in place.
+  LoadDocument([&] { document_ = ReadScheduleFile(path); });
+}
 
 void TECXMLParser::LoadFromBytes(std::string_view bytes) {
+  LoadDocument([&] { document_.assign(bytes); });
+}
+
+template <typename Fill>
+void TECXMLParser::LoadDocument(Fill fill) {
+  fill();
   if (!default_large_tokenizer_) {
     try {
-      Load(bytes, false);
+      Load(document_.data(), document_.size(), false);
       return;
     } catch (const XmlLineTooLongError&) {
-      // A line longer than the window: read again with a window of the whole input.
+      // A line longer than the window: the bytes, which the first reading has
+      // rewritten, are read again with a window of the whole input.
+      fill();
     }
   }
-  Load(bytes, true);
+  Load(document_.data(), document_.size(), true);
+}
+
+void TECXMLParser::LoadInPlace(char* data, size_t size) {
+  Load(data, size, default_large_tokenizer_);
 }
 
 std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
@@ -157,13 +172,16 @@ std::string_view TECXMLParser::Utf8(std::string_view bytes, bool ascii) {
   return arena_.Copy(Cp1251ToUtf8(bytes));
 }
 
-void TECXMLParser::SetNameAndAttributes(TXMLItem& item, const TXMLTokenizer& tokenizer) {
+void TECXMLParser::SetNameAndAttributes(TXMLItem& item, TXMLTokenizer& tokenizer) {
   char* const tag = tokenizer.MutableToken();
   const size_t size = tokenizer.token().size();
   const bool ascii = tokenizer.token_is_ascii();
   const size_t first_blank = tokenizer.token_first_blank();
-  item.name_ = Utf8(XmlTagName({tag, size}, first_blank), ascii);
-  SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
+  item.AdoptName(Utf8(XmlTagName({tag, size}, first_blank), ascii));
+  tokenizer.RewriteCounted(tag, size, [&] {
+    SplitXmlAttributes(tag, size, params_, tokenizer.token_has_entity(), first_blank);
+    return 0;
+  });
   // A tag that names the root again replaces its attributes, none included.
   if (params_.empty()) {
     item.AdoptParams(nullptr, 0);
@@ -178,13 +196,15 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
   // Tokens that need none of the general rules, read straight from the input:
   // end tags, plain texts up to the next tag, and tags whose attributes are
   // each a plain name, "=" and a non-empty double-quoted plain value, with
-  // single blanks. The first token that is anything else, or that starts at or
-  // after the window's end, is left to the tokenizer.
+  // single blanks; and the XML declaration unless it names a stylesheet. The
+  // first token that is anything else is left to the tokenizer. No scan here
+  // passes a zero byte, which ends the input: the tokenizer looks for it when
+  // it takes over.
   using namespace xml_bytes;
   char* const data = tokenizer.data_;
   const char* const in = data;
-  const size_t size = tokenizer.input_.size();
-  const size_t window_end = tokenizer.window_end_;
+  size_t size = tokenizer.input_.size();
+  size_t window_end = tokenizer.window_end_;
   size_t pos = tokenizer.pos_;
   struct Attribute {
     size_t name, equals, value, quote;
@@ -193,27 +213,59 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
   std::array<Attribute, kMaxAttributes> attributes;
   for (;;) {
     // A token read before may have ended beyond the window.
-    if (pos >= window_end) break;
+    if (pos >= window_end) {
+      tokenizer.pos_ = pos;
+      if (!tokenizer.AdvanceWindow()) break;
+      size = tokenizer.input_.size();
+      window_end = tokenizer.window_end_;
+    }
     pos = SkipBlanks(in, pos, window_end);
-    if (pos >= window_end || pos + 1 >= size) break;
+    if (pos >= window_end) continue;  // blanks up to the window's end: the next window
+    if (pos + 1 >= size) break;
     if (in[pos] != '<') {
-      const size_t end = SkipClass(kPlain, in, pos, size);
+      // Plain bytes, bytes above 127 and single blanks between them, up to "<".
+      size_t end = pos;
+      bool ascii = true;
+      for (;;) {
+        end = SkipClass(kPlain, in, end, size);
+        if (end + 1 >= size) break;
+        const auto c = static_cast<unsigned char>(in[end]);
+        const auto next = static_cast<unsigned char>(in[end + 1]);
+        if (c >= 0x80) {
+          ascii = false;
+        } else if (c != ' ' || !(kPlain[next] || next >= 0x80)) {
+          break;
+        }
+        ++end;
+      }
       if (end < size && in[end] != '<') break;
-      if (current != nullptr) current->AdoptText({in + pos, end - pos});
+      if (current != nullptr) current->AdoptText(Utf8({in + pos, end - pos}, ascii), arena_);
       pos = end;
       continue;
     }
     const char second = in[pos + 1];
     if (second == '/') {
       size_t end = pos + 2;  // end tags are short: no library call
-      while (end < size && in[end] != '>') ++end;
-      if (end == size) break;
+      while (end < size && in[end] != '>' && in[end] != 0) ++end;
+      if (end == size || in[end] == 0) break;
       if (in[end - 1] == '/') break;  // "</…/>" counts as an empty element
       if (current != nullptr) current = current->Parent();
       pos = end + 1;
       continue;
     }
-    if (second == '!' || second == '?') break;
+    if (second == '?') {
+      // "<?xml…>" is a declaration, which only a stylesheet's makes a difference.
+      size_t end = pos + 2;
+      while (end < size && in[end] != '>' && in[end] != 0) ++end;
+      if (end == size || in[end] == 0) break;
+      const std::string_view token(in + pos, end + 1 - pos);
+      if (!StartsWithIgnoreCase(token, "<?xml") ||
+          FindIgnoreCase(token, "XML-STYLESHEET") != std::string_view::npos)
+        break;
+      pos = end + 1;
+      continue;
+    }
+    if (second == '!') break;
     const size_t name_end = SkipClass(kTagName, in, pos + 1, size);
     if (name_end >= size) break;
     size_t count = 0;
@@ -278,11 +330,11 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
     if (current == nullptr) break;  // a second document element: reported the general way
     TXMLItem* item = current;
     if (empty) {
-      item = &current->New();
+      item = &current->New(arena_);
     } else if (!IsBlank(current->Name())) {
-      item = current = &current->New();
+      item = current = &current->New(arena_);
     }
-    item->name_ = name;
+    item->AdoptName(name);
     // Each "name=value" is made whole by moving the value over its opening quote.
     std::string_view* params = count == 0 ? nullptr : arena_.NewArray<std::string_view>(count);
     for (size_t i = 0; i < count; ++i) {
@@ -308,12 +360,9 @@ void TECXMLParser::ReadDeclaration(std::string_view token) {
       Cp1251ToUtf8(token.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-void TECXMLParser::Load(std::string_view bytes, bool large) {
+void TECXMLParser::Load(char* data, size_t size, bool large) {
   Clear();
-  // One byte more, so that even an empty document has a buffer of its own.
-  char* const buffer = arena_.NewArray<char>(bytes.size() + 1);
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  TXMLTokenizer tokenizer(bytes, buffer, large);
+  TXMLTokenizer tokenizer(data, size, large);
   // The current element; null once the document element has been closed.
   TXMLItem* current = &root_;
   auto second_root = [&tokenizer]() {
@@ -325,20 +374,28 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
     const XmlTokenKind kind = tokenizer.Next();
     const std::string_view token = tokenizer.token();
     switch (kind) {
-      case XmlTokenKind::kEnd: return;
+      case XmlTokenKind::kEnd:
+        // A document element still open is a file cut short, as an interrupted
+        // copy leaves it: its last objects would be taken for complete ones.
+        if (current != nullptr && !IsBlank(root_.Name())) {
+          throw XmlParseError("Файл оборван: корневой элемент " + std::string(root_.Name()) +
+                              " не закрыт до конца файла (строка " +
+                              std::to_string(tokenizer.line()) + ")");
+        }
+        return;
       case XmlTokenKind::kDeclaration: ReadDeclaration(token); break;
       case XmlTokenKind::kComment:
       case XmlTokenKind::kOtherMarkup: break;
       case XmlTokenKind::kStartTag:
         if (current == nullptr) throw second_root();
         // The first start tag names the root itself.
-        if (!IsBlank(current->Name())) current = &current->New();
+        if (!IsBlank(current->Name())) current = &current->New(arena_);
         SetNameAndAttributes(*current, tokenizer);
         break;
       case XmlTokenKind::kEmptyElement:
         if (token.size() == 5 && StartsWithIgnoreCase(token, "<br/>")) break;
         if (current == nullptr) throw second_root();
-        SetNameAndAttributes(current->New(), tokenizer);
+        SetNameAndAttributes(current->New(arena_), tokenizer);
         break;
       case XmlTokenKind::kEndTag:
         // End tags beyond the document element's are ignored.
@@ -348,13 +405,16 @@ void TECXMLParser::Load(std::string_view bytes, bool large) {
         if (current == nullptr) break;  // text after the document element
         char* text = tokenizer.MutableToken();
         const size_t size =
-            tokenizer.token_has_entity() ? DecodeXmlEntities(text, token.size()) : token.size();
-        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()));
+            tokenizer.token_has_entity()
+                ? tokenizer.RewriteCounted(text, token.size(),
+                                           [&] { return DecodeXmlEntities(text, token.size()); })
+                : token.size();
+        current->AdoptText(Utf8({text, size}, tokenizer.token_is_ascii()), arena_);
         break;
       }
       case XmlTokenKind::kCData:
         if (current == nullptr) break;
-        current->cdata_ = Utf8(
+        current->MutableExtra(arena_).cdata = Utf8(
             token.substr(kCDataStartLength, token.size() - kCDataStartLength - kCDataEndLength),
             false);
         break;

@@ -52,6 +52,8 @@ class XmlScheduleImport {
   // Whether the acceptance rules take an object whose first point is at t.
   bool Accepted(const DateTime& t, const std::string& name);
   void DeleteFile();
+  // Says why the file stays in the import directory.
+  void KeepFile(const std::string& reason);
   void Stop(const std::string& reason);
   void ReportFailure(const std::string& reason);
 
@@ -131,8 +133,15 @@ ImportEnd XmlScheduleImport::ImportEntries(const TXMLItem& root) {
       journal_.WriteJournal(" Данные по " + entry.XmlName() + " не найдены");
     }
   }
-  // Deleted only when every entry has been imported, so a stop loses nothing.
-  if (automatic_ && ws_.import_settings.file_del) DeleteFile();
+  // Deleted only when every entry has been imported and sent, so neither a stop
+  // nor a failed transfer loses the schedule.
+  if (automatic_ && ws_.import_settings.file_del) {
+    if (writer_->AnyTransferFailed()) {
+      KeepFile("передача в ОИК выполнена с ошибками");
+    } else {
+      DeleteFile();
+    }
+  }
   return ImportEnd::kCompleted;
 }
 
@@ -234,6 +243,12 @@ void XmlScheduleImport::DeleteFile() {
   }
   journal_.AddPaneLine(JournalPane::kMemIn, "Файл " + (kDq + path_ + kDq) + " удален");
   journal_.WriteJournal("  Файл " + (kDq + file_name_ + kDq) + " удален");
+}
+
+void XmlScheduleImport::KeepFile(const std::string& reason) {
+  const std::string line = "Файл " + (kDq + file_name_ + kDq) + " не удален: " + reason;
+  journal_.AddPaneLine(JournalPane::kMemIn, line);
+  journal_.WriteJournal("  " + line);
 }
 
 void XmlScheduleImport::ReportFailure(const std::string& reason) {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kCDataStart = "<![CDATA[";
 constexpr std::string_view kCDataEnd = "]]>";
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -41,12 +43,30 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-TXMLTokenizer::TXMLTokenizer(std::string_view original, char* work, bool large)
-    : original_(original.data()), data_(work), input_(work, original.size()) {
-  if (const void* zero = std::memchr(input_.data(), 0, input_.size())) {
-    input_ = input_.substr(0, static_cast<const char*>(zero) - input_.data());
-  }
+TXMLTokenizer::TXMLTokenizer(char* data, size_t size, bool large)
+    : data_(data), input_(data, size) {
+  if (large) FindEndOfInput();
   window_size_ = large ? std::max(kWindowSize, input_.size()) : kWindowSize;
+}
+
+void TXMLTokenizer::FindEndOfInput() {
+  if (end_found_) return;
+  end_found_ = true;
+  const size_t from = std::min(pos_, input_.size());
+  if (const void* zero = std::memchr(input_.data() + from, 0, input_.size() - from)) {
+    EndInputAt(static_cast<const char*>(zero) - input_.data());
+  }
+}
+
+void TXMLTokenizer::EndInputAt(size_t end) {
+  input_ = input_.substr(0, end);
+  window_end_ = std::min(window_end_, end);
+  end_found_ = true;
+}
+
+bool TXMLTokenizer::AdvanceWindow() {
+  while (pos_ >= window_end_ && window_end_ < input_.size()) Refill();
+  return pos_ < window_end_;
 }
 
 void TXMLTokenizer::Refill() {
@@ -59,9 +79,17 @@ void TXMLTokenizer::Refill() {
   // second-to-last byte; the rest waits for the next fill.
   const size_t first = start + 1;
   const size_t last = start + window_size_ - 2;
-  for (size_t i = last + 1; i-- > first;) {
-    if (input_[i] == '\n') {
-      window_end_ = i + 1;
+  const size_t feed = xml_bytes::LastLineFeed(input_.data(), first, last + 1);
+  if (feed != last + 1) {
+    // A zero byte before the cut is found by the scans before they pass it.
+    window_end_ = feed + 1;
+    return;
+  }
+  // No line feed: the line is too long, unless the input ends in this window.
+  if (!end_found_) {
+    if (const void* zero = std::memchr(input_.data() + start, 0, window_size_)) {
+      EndInputAt(static_cast<const char*>(zero) - input_.data());
+      window_end_ = input_.size();  // the last fill
       return;
     }
   }
@@ -69,6 +97,7 @@ void TXMLTokenizer::Refill() {
 }
 
 XmlTokenKind TXMLTokenizer::Next() {
+  FindEndOfInput();
   for (;;) {
     while (pos_ >= window_end_ && window_end_ < input_.size()) Refill();
     if (pos_ >= input_.size()) {
@@ -81,9 +110,13 @@ XmlTokenKind TXMLTokenizer::Next() {
   return input_[pos_] == '<' ? ReadMarkup() : ReadText();
 }
 
+long TXMLTokenizer::CountLineFeeds(const char* begin, size_t size) {
+  return static_cast<long>(std::count(begin, begin + size, '\n'));
+}
+
 int TXMLTokenizer::line() const {
-  // Counted in the original: the reading may have removed line breaks in place.
-  return 1 + static_cast<int>(std::count(original_, original_ + pos_, '\n'));
+  // The reading may have removed line breaks in place: those are added back.
+  return 1 + static_cast<int>(CountLineFeeds(data_, pos_) + removed_line_feeds_);
 }
 
 void TXMLTokenizer::SkipBlanks() { pos_ = xml_bytes::SkipBlanks(input_.data(), pos_, window_end_); }
@@ -258,6 +291,23 @@ XmlTokenKind TXMLTokenizer::ReadMarkup() {
     token_has_entity_ = true;
     return XmlTokenKind::kCData;
   }
+  if (second == '!' && raw.starts_with(kCommentStart)) {
+    // A comment runs to its "-->", whatever ">" it holds: markup commented out
+    // must not become elements. The "--" of the end cannot be those of the start.
+    while (raw.size() < kCommentStart.size() + kCommentEnd.size() || !raw.ends_with(kCommentEnd)) {
+      close = input_.find('>', close + 1);
+      if (close == std::string_view::npos) {
+        throw XmlParseError("Комментарий не закрыт до конца файла (строка " +
+                            std::to_string(line()) + ")");
+      }
+      raw = input_.substr(start, close + 1 - start);
+    }
+    pos_ = close + 1;
+    token_ = raw;  // nothing reads a comment's text
+    token_ascii_ = false;
+    token_has_entity_ = true;
+    return XmlTokenKind::kComment;
+  }
   pos_ = close + 1;
   const XmlTokenKind kind = MarkupKind(raw);
   const bool in_tag = kind != XmlTokenKind::kComment && kind != XmlTokenKind::kDeclaration;
@@ -274,7 +324,7 @@ XmlTokenKind TXMLTokenizer::MarkupKind(std::string_view raw) {
   const char second = raw.size() > 1 ? raw[1] : '>';
   if (second == '?' || second == '!') {
     if (StartsWithIgnoreCase(raw, "<?xml")) return XmlTokenKind::kDeclaration;
-    if (raw.starts_with("<!--")) return XmlTokenKind::kComment;
+    if (raw.starts_with(kCommentStart)) return XmlTokenKind::kComment;
     if (raw.ends_with("/>")) return XmlTokenKind::kEmptyElement;
     return XmlTokenKind::kOtherMarkup;
   }
@@ -314,16 +364,19 @@ void TXMLTokenizer::Normalise(size_t start, size_t end, bool in_tag, bool needed
   }
   // Every step only shortens the text, so it is rewritten over its own bytes.
   char* const text = data_ + start;
-  size_t size = raw.size();
-  if (in_tag) {
-    // A tag written over several lines: its line breaks separate like blanks.
-    std::replace_if(
-        text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-  } else {
-    size = RemovePairs(text, size, '\r', '\n');
-    size = RemovePairs(text, size, '\n', '\r');
-  }
-  size = std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text;
+  const size_t size = RewriteCounted(text, raw.size(), [&] {
+    size_t size = raw.size();
+    if (in_tag) {
+      // A tag written over several lines: its line breaks separate like blanks.
+      std::replace_if(
+          text, text + size, [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    } else {
+      size = RemovePairs(text, size, '\r', '\n');
+      size = RemovePairs(text, size, '\n', '\r');
+    }
+    return static_cast<size_t>(
+        std::unique(text, text + size, [](char a, char b) { return a == ' ' && b == ' '; }) - text);
+  });
   token_ = {text, size};
 }
 

@@ -23,7 +23,7 @@ class XmlLineTooLongError : public XmlParseError {
 enum class XmlTokenKind {
   kEnd,
   kDeclaration,   // "<?xml…"
-  kComment,       // "<!--…", up to its first ">"
+  kComment,       // "<!--…-->"
   kCData,         // "<![CDATA[…]]>"
   kEmptyElement,  // "…/>"
   kEndTag,        // "</…"
@@ -44,10 +44,12 @@ class TXMLTokenizer {
 
   static constexpr size_t kWindowSize = 4096;
 
-  // Reads work, a copy of original that it rewrites in place; original stays
-  // as it is, for the line numbers of messages. The input ends at its first
-  // zero byte.
-  TXMLTokenizer(std::string_view original, char* work, bool large);
+  // Reads the size bytes at data, rewriting them in place. The input ends at
+  // its first zero byte. The large tokenizer looks for it at once; the 4096-byte
+  // one leaves it to the quick reading of plain tokens, whose scans stop at a
+  // zero byte, and looks for it over the rest of the input only when a token is
+  // read the general way.
+  TXMLTokenizer(char* data, size_t size, bool large);
 
   // Reads the next token. Throws XmlLineTooLongError, or XmlParseError for a
   // tag, comment or CDATA section cut off by the end of the input.
@@ -67,6 +69,16 @@ class TXMLTokenizer {
   size_t token_first_blank() const { return token_first_blank_; }
   // Line of the current position (counted when asked, for messages).
   int line() const;
+  // Rewrites the bytes [begin, begin + size) in place with rewrite, keeping
+  // the line count of messages right: line breaks that the rewriting removes
+  // (or copies into the stale bytes after the shortened text) are accounted.
+  template <typename Rewrite>
+  auto RewriteCounted(char* begin, size_t size, Rewrite rewrite) {
+    const auto before = CountLineFeeds(begin, size);
+    auto result = rewrite();
+    removed_line_feeds_ += before - CountLineFeeds(begin, size);
+    return result;
+  }
 
  private:
   enum : unsigned {
@@ -85,21 +97,32 @@ class TXMLTokenizer {
     bool ascii = true;
   };
   Scan ScanTo(char stop, size_t from) const;
-  // Moves past bytes 0 … 32 up to the window's end.
+  // Moves past bytes 1 … 32 up to the window's end (once the end of the input
+  // is found, there is no zero byte).
   void SkipBlanks();
   void Refill();
+  // Moves to the window that holds the position; false at the end of the input.
+  bool AdvanceWindow();
+  // Ends the input at its first zero byte from the position on (before it
+  // there is none), once.
+  void FindEndOfInput();
+  void EndInputAt(size_t end);
   XmlTokenKind ReadMarkup();
   XmlTokenKind ReadText();
   static XmlTokenKind MarkupKind(std::string_view raw);
   // Normalises the token's bytes [start, end) in place into token_ when needed.
   void Normalise(size_t start, size_t end, bool in_tag, bool needed);
 
-  const char* original_;
+  static long CountLineFeeds(const char* begin, size_t size);
+
   char* data_;
+  // Line feeds before the position that rewriting in place took out of the bytes.
+  long removed_line_feeds_ = 0;
   std::string_view input_;
   size_t pos_ = 0;
   size_t window_size_;
-  size_t window_end_ = 0;  // the position where the next fill starts
+  size_t window_end_ = 0;   // the position where the next fill starts
+  bool end_found_ = false;  // the input ends before its first zero byte
   std::string_view token_;
   bool token_ascii_ = true;
   bool token_has_entity_ = true;

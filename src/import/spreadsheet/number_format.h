@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trelvo {
+
+// How a spreadsheet program with Russian regional settings shows numbers.
+struct NumberDisplay {
+  char decimal_separator = ',';
+  // Serial 0 is 01.01.1904 instead of 30.12.1899 (workbooks from old Macs).
+  bool date1904 = false;
+};
+
+// The format code of a built-in number format id of the workbook formats, as a
+// Russian-locale spreadsheet program shows it (14 is the short date
+// "dd.mm.yyyy"); "General" for an id it does not know.
+std::string_view BuiltinNumberFormat(int id);
+
+// The text a cell holding the number shows under the format code: "General",
+// fixed decimals, thousands, percent, scientific, dates and times. Digits are
+// rounded half away from zero after the number is taken to 15 significant
+// digits, as spreadsheet programs do.
+std::string FormatCellNumber(double value, std::string_view format_code,
+                             const NumberDisplay& display);
+
+// The number a displayed text stands for, read the way it is shown: an
+// optional sign, digits that may be grouped by blanks or no-break spaces,
+// the decimal separator and an exponent. False when the text is not one.
+bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value);
+
+}  // namespace trelvo

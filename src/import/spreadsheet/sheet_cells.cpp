@@ -1,0 +1,96 @@
+#include "import/spreadsheet/sheet_cells.h"
+
+#include <algorithm>
+
+#include "import/spreadsheet/sheet_error.h"
+
+namespace trelvo {
+
+uint32_t SheetCells::AddString(std::string_view text) {
+  // Offsets are 32-bit: a pool past 4 GB is not a schedule.
+  if (pool_.size() + text.size() > UINT32_MAX || string_ends_.size() >= UINT32_MAX)
+    throw SheetError("слишком много текста в таблице");
+  pool_.append(text);
+  string_ends_.push_back(static_cast<uint32_t>(pool_.size()));
+  return static_cast<uint32_t>(string_ends_.size() - 1);
+}
+
+uint16_t SheetCells::AddFormat(std::string_view code) {
+  const auto found = std::find(formats_.begin(), formats_.end(), code);
+  if (found != formats_.end()) return static_cast<uint16_t>(found - formats_.begin());
+  if (formats_.size() > UINT16_MAX) throw SheetError("слишком много числовых форматов");
+  formats_.emplace_back(code);
+  return static_cast<uint16_t>(formats_.size() - 1);
+}
+
+void SheetCells::Add(const Cell& cell) {
+  if (cell.row == 0 || cell.row > kMaxRow || cell.column == 0 || cell.column > kMaxColumn)
+    throw SheetError("ячейка вне листа (строка " + std::to_string(cell.row) + ", столбец " +
+                     std::to_string(cell.column) + ")");
+  if (!cells_.empty()) {
+    const Cell& last = cells_.back();
+    if (cell.row < last.row || (cell.row == last.row && cell.column <= last.column))
+      sorted_ = false;
+  }
+  cells_.push_back(cell);
+}
+
+void SheetCells::AddNumber(uint32_t row, uint32_t column, double value, uint16_t format) {
+  Add({row, column, value, format < formats_.size() ? format : uint16_t{0}, Kind::kNumber});
+}
+
+void SheetCells::AddString(uint32_t row, uint32_t column, uint32_t string_id) {
+  if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
+  Add({row, column, static_cast<double>(string_id), 0, Kind::kString});
+}
+
+void SheetCells::AddBoolean(uint32_t row, uint32_t column, bool value) {
+  Add({row, column, value ? 1.0 : 0.0, 0, Kind::kBoolean});
+}
+
+void SheetCells::AddError(uint32_t row, uint32_t column, uint32_t string_id) {
+  if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
+  Add({row, column, static_cast<double>(string_id), 0, Kind::kError});
+}
+
+void SheetCells::Finish() {
+  if (sorted_) return;
+  auto before = [](const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  };
+  std::stable_sort(cells_.begin(), cells_.end(), before);
+  // Of cells at the same place the last one written stays.
+  std::vector<Cell> unique;
+  unique.reserve(cells_.size());
+  for (const Cell& c : cells_) {
+    if (!unique.empty() && !before(unique.back(), c)) {
+      unique.back() = c;
+    } else {
+      unique.push_back(c);
+    }
+  }
+  cells_ = std::move(unique);
+  sorted_ = true;
+}
+
+std::string_view SheetCells::String(uint32_t id) const {
+  const uint32_t begin = id == 0 ? 0 : string_ends_[id - 1];
+  return std::string_view(pool_).substr(begin, string_ends_[id] - begin);
+}
+
+std::string SheetCells::Text(uint32_t row, uint32_t column) const {
+  const auto found = std::lower_bound(
+      cells_.begin(), cells_.end(), std::pair{row, column}, [](const Cell& c, const auto& key) {
+        return c.row != key.first ? c.row < key.first : c.column < key.second;
+      });
+  if (found == cells_.end() || found->row != row || found->column != column) return {};
+  switch (found->kind) {
+    case Kind::kNumber: return FormatCellNumber(found->number, formats_[found->format], display);
+    case Kind::kBoolean: return found->number != 0 ? "ИСТИНА" : "ЛОЖЬ";
+    case Kind::kString:
+    case Kind::kError: return std::string(String(static_cast<uint32_t>(found->number)));
+  }
+  return {};
+}
+
+}  // namespace trelvo

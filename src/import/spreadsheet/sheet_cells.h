@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/spreadsheet/number_format.h"
+
+namespace trelvo {
+
+// The cells of the first sheet of a spreadsheet file, kept compactly (a few
+// dozen bytes a cell, texts in one pool) so that a sheet of a million cells
+// costs a few times the file's size; the displayed text of a cell is made when
+// it is asked for.
+class SheetCells {
+ public:
+  // Rows and columns count from 1.
+  static constexpr uint32_t kMaxRow = 1u << 20;
+  static constexpr uint32_t kMaxColumn = 1u << 14;
+
+  // A text kept in the pool, by its number.
+  uint32_t AddString(std::string_view text);
+  // A number format code, by its number (the same code gets the same number).
+  uint16_t AddFormat(std::string_view code);
+
+  // A later cell at the same place replaces an earlier one.
+  void AddNumber(uint32_t row, uint32_t column, double value, uint16_t format);
+  void AddString(uint32_t row, uint32_t column, uint32_t string_id);
+  void AddBoolean(uint32_t row, uint32_t column, bool value);
+  void AddError(uint32_t row, uint32_t column, uint32_t string_id);
+  // Called once all cells are in: puts them in order for the look-ups.
+  void Finish();
+
+  // The text the cell shows; "" for an empty cell or one outside the sheet.
+  std::string Text(uint32_t row, uint32_t column) const;
+  size_t CellCount() const { return cells_.size(); }
+  size_t StringCount() const { return string_ends_.size(); }
+  // Every filled cell, in row then column order: for listing a whole sheet.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (const Cell& c : cells_) visit(c.row, c.column);
+  }
+
+  NumberDisplay display;
+
+ private:
+  enum class Kind : uint8_t { kNumber, kString, kBoolean, kError };
+  struct Cell {
+    uint32_t row;
+    uint32_t column;
+    double number;  // also the string id or the boolean
+    uint16_t format;
+    Kind kind;
+  };
+  void Add(const Cell& cell);
+  std::string_view String(uint32_t id) const;
+
+  std::vector<Cell> cells_;
+  std::string pool_;
+  std::vector<uint32_t> string_ends_;
+  std::vector<std::string> formats_{"General"};
+  bool sorted_ = true;
+};
+
+}  // namespace trelvo

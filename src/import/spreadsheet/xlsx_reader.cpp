@@ -1,0 +1,398 @@
+// The first sheet of an Office Open XML workbook (".xlsx"): a zip archive
+// read with libzip, whose XML parts (relationships, workbook, styles, shared
+// strings, the sheet) are read as streams by XmlPullReader, so that a big
+// sheet never has to be inflated or held as a tree in full.
+#include "import/spreadsheet/xlsx_reader.h"
+
+#include <zip.h>
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "import/spreadsheet/sheet_error.h"
+#include "import/spreadsheet/xml_pull_reader.h"
+
+namespace trelvo {
+namespace {
+
+// A part that says it inflates to more than this is refused before it is read.
+constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
+// Above this size a part must not claim to inflate more than kMaxRatio times.
+constexpr zip_uint64_t kRatioCheckedFrom = 16ull << 20;
+constexpr zip_uint64_t kMaxRatio = 1000;
+
+using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+using ZipFilePtr = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
+
+class XlsxArchive {
+ public:
+  explicit XlsxArchive(zip_source_t* source) : zip_(nullptr, &zip_discard) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_ = ZipPtr(zip_open_from_source(source, ZIP_RDONLY, &error), &zip_discard);
+    zip_error_fini(&error);
+    if (!zip_) {
+      zip_source_free(source);
+      throw SheetError("файл не является книгой Excel (.xlsx) или повреждён");
+    }
+  }
+
+  bool Has(const std::string& name) const {
+    return zip_name_locate(zip_.get(), name.c_str(), 0) >= 0;
+  }
+
+  // Reads a part as a stream of XML; refuses a part that claims a huge size.
+  XmlPullReader Open(const std::string& name) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip_.get(), name.c_str(), 0, &st) != 0)
+      throw SheetError("в книге нет части " + name);
+    if ((st.valid & ZIP_STAT_SIZE) &&
+        (st.size > kMaxPartSize ||
+         ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kRatioCheckedFrom &&
+          st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxRatio)))
+      throw SheetError("часть " + name + " слишком велика (" + std::to_string(st.size) + " байт)");
+    const zip_uint64_t limit = (st.valid & ZIP_STAT_SIZE) ? st.size : kMaxPartSize;
+    auto file = std::make_shared<ZipFilePtr>(zip_fopen(zip_.get(), name.c_str(), 0), &zip_fclose);
+    if (!*file) throw SheetError("не удаётся прочитать часть " + name);
+    auto read = std::make_shared<zip_uint64_t>(0);
+    return XmlPullReader([file, read, limit, name](char* buffer, size_t size) -> size_t {
+      const zip_int64_t got = zip_fread(file->get(), buffer, size);
+      if (got < 0) throw SheetError("часть " + name + " повреждена");
+      *read += static_cast<zip_uint64_t>(got);
+      if (*read > limit) throw SheetError("часть " + name + " длиннее заявленного");
+      return static_cast<size_t>(got);
+    });
+  }
+
+ private:
+  ZipPtr zip_;
+};
+
+// A part name from a relationship target, relative to the folder of the part
+// that refers to it ("worksheets/sheet1.xml" from "xl/workbook.xml").
+std::string ResolvePart(const std::string& from_part, std::string_view target) {
+  std::vector<std::string> segments;
+  if (!target.empty() && target[0] == '/') {
+    target.remove_prefix(1);
+  } else {
+    std::string_view folder(from_part);
+    size_t start = 0;
+    for (size_t slash; (slash = folder.find('/', start)) != std::string_view::npos;) {
+      segments.emplace_back(folder.substr(start, slash - start));
+      start = slash + 1;
+    }
+  }
+  size_t start = 0;
+  while (start <= target.size()) {
+    size_t slash = target.find('/', start);
+    if (slash == std::string_view::npos) slash = target.size();
+    const std::string_view segment = target.substr(start, slash - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.emplace_back(segment);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const std::string& s : segments) out += (out.empty() ? "" : "/") + s;
+  return out;
+}
+
+std::string RelationshipsOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
+  return folder + "_rels/" + name + ".rels";
+}
+
+struct Relationship {
+  std::string type;  // the last segment of the type URI ("worksheet")
+  std::string target;
+};
+
+std::map<std::string, Relationship> ReadRelationships(XlsxArchive& zip, const std::string& part) {
+  std::map<std::string, Relationship> out;
+  const std::string rels = RelationshipsOf(part);
+  if (!zip.Has(rels)) return out;
+  XmlPullReader xml = zip.Open(rels);
+  for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+    if (e != XmlPullReader::Event::kStart || xml.Name() != "Relationship") continue;
+    if (xml.Attribute("TargetMode") == "External") continue;
+    std::string_view type = xml.Attribute("Type");
+    type = type.substr(type.rfind('/') + 1);
+    out[std::string(xml.Attribute("Id"))] = {std::string(type),
+                                             ResolvePart(part, xml.Attribute("Target"))};
+  }
+  return out;
+}
+
+template <typename Int>
+bool ParseUnsigned(std::string_view text, Int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// "AB12" -> column 28, row 12.
+bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& column) {
+  size_t i = 0;
+  uint32_t c = 0;
+  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+    c = c * 26 + (ref[i] - 'A' + 1);
+    if (c > SheetCells::kMaxColumn) return false;
+    ++i;
+  }
+  if (i == 0) return false;
+  uint32_t r = 0;
+  if (!ParseUnsigned(ref.substr(i), r) || r == 0) return false;
+  row = r;
+  column = c;
+  return true;
+}
+
+// Text written with the "_xHHHH_" escapes of the file format, decoded.
+void AppendUnescaped(std::string_view text, std::string& out) {
+  size_t i = 0;
+  for (size_t at; (at = text.find("_x", i)) != std::string_view::npos;) {
+    unsigned code = 0;
+    if (at + 7 <= text.size() && text[at + 6] == '_' &&
+        std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16).ptr ==
+            text.data() + at + 6) {
+      out.append(text.substr(i, at - i));
+      if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+        // nothing to show
+      } else if (code < 0x80) {
+        out += static_cast<char>(code);
+      } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+      }
+      i = at + 7;
+    } else {
+      out.append(text.substr(i, at + 2 - i));
+      i = at + 2;
+    }
+  }
+  out.append(text.substr(i));
+}
+
+bool IsTrue(std::string_view v) { return v == "1" || v == "true"; }
+
+class XlsxWorkbook {
+ public:
+  XlsxWorkbook(XlsxArchive& zip, SheetCells& cells) : zip_(zip), cells_(cells) {}
+
+  void Read() {
+    std::string workbook = "xl/workbook.xml";
+    for (const auto& [id, rel] : ReadRelationships(zip_, ""))
+      if (rel.type == "officeDocument") workbook = rel.target;
+    if (!zip_.Has(workbook)) throw SheetError("файл не является книгой Excel (.xlsx)");
+    const auto rels = ReadRelationships(zip_, workbook);
+    const std::string first_sheet = ReadWorkbook(workbook);
+    const auto sheet = rels.find(first_sheet);
+    if (sheet == rels.end()) throw SheetError("в книге не найден первый лист");
+    if (sheet->second.type != "worksheet") throw SheetError("первый лист книги не таблица");
+    for (const auto& [id, rel] : rels) {
+      if (rel.type == "styles" && zip_.Has(rel.target)) ReadStyles(rel.target);
+      if (rel.type == "sharedStrings" && zip_.Has(rel.target)) ReadSharedStrings(rel.target);
+    }
+    ReadSheet(sheet->second.target);
+    cells_.Finish();
+  }
+
+ private:
+  // The relationship id of the first sheet; notes the 1904 date system.
+  std::string ReadWorkbook(const std::string& part) {
+    XmlPullReader xml = zip_.Open(part);
+    for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+      if (e != XmlPullReader::Event::kStart) continue;
+      if (xml.Name() == "workbookPr") cells_.display.date1904 = IsTrue(xml.Attribute("date1904"));
+      if (xml.Name() == "sheet") return std::string(xml.Attribute("id"));
+    }
+    throw SheetError("в книге нет листов");
+  }
+
+  void ReadStyles(const std::string& part) {
+    std::map<unsigned, std::string> custom;
+    bool in_cell_xfs = false;
+    XmlPullReader xml = zip_.Open(part);
+    for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+      if (e == XmlPullReader::Event::kEnd && xml.Name() == "cellXfs") in_cell_xfs = false;
+      if (e != XmlPullReader::Event::kStart) continue;
+      if (xml.Name() == "numFmt") {
+        unsigned id = 0;
+        if (ParseUnsigned(xml.Attribute("numFmtId"), id))
+          custom[id] = std::string(xml.Attribute("formatCode"));
+      } else if (xml.Name() == "cellXfs") {
+        in_cell_xfs = true;
+      } else if (xml.Name() == "xf" && in_cell_xfs) {
+        unsigned id = 0;
+        ParseUnsigned(xml.Attribute("numFmtId"), id);
+        const auto found = custom.find(id);
+        const std::string_view code =
+            found != custom.end() ? std::string_view(found->second) : BuiltinNumberFormat(id);
+        xf_formats_.push_back(cells_.AddFormat(code));
+      }
+    }
+  }
+
+  void ReadSharedStrings(const std::string& part) {
+    XmlPullReader xml = zip_.Open(part);
+    std::string text;
+    bool in_si = false, in_t = false;
+    int phonetic = 0;  // inside <rPh>: reading aids, not shown
+    for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+      if (e == XmlPullReader::Event::kText) {
+        if (in_si && in_t && phonetic == 0) AppendUnescaped(xml.Text(), text);
+        continue;
+      }
+      const bool start = e == XmlPullReader::Event::kStart;
+      const std::string_view name = xml.Name();
+      if (name == "si") {
+        if (!start) cells_.AddString(text);
+        text.clear();
+        in_si = start;
+      } else if (name == "t") {
+        in_t = start;
+      } else if (name == "rPh") {
+        phonetic += start ? 1 : -1;
+      }
+    }
+    shared_count_ = cells_.StringCount();
+  }
+
+  void ReadSheet(const std::string& part) {
+    XmlPullReader xml = zip_.Open(part);
+    uint32_t row = 0, column = 0;
+    std::string type, value;
+    uint16_t format = 0;
+    bool in_cell = false, in_value = false, in_inline = false;
+    int phonetic = 0;
+    for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+      if (e == XmlPullReader::Event::kText) {
+        if (in_value || (in_inline && phonetic == 0)) AppendUnescaped(xml.Text(), value);
+        continue;
+      }
+      const bool start = e == XmlPullReader::Event::kStart;
+      const std::string_view name = xml.Name();
+      if (name == "row" && start) {
+        uint32_t r = 0;
+        row = xml.HasAttribute("r") ? (ParseUnsigned(xml.Attribute("r"), r) ? r : 0) : row + 1;
+        if (row == 0 || row > SheetCells::kMaxRow) throw SheetError("неверный номер строки");
+        column = 0;
+      } else if (name == "c") {
+        if (start) {
+          if (xml.HasAttribute("r")) {
+            uint32_t r = 0;
+            if (!ParseCellReference(xml.Attribute("r"), r, column))
+              throw SheetError("неверный адрес ячейки " + std::string(xml.Attribute("r")));
+            row = r;
+          } else {
+            ++column;
+          }
+          type = xml.Attribute("t");
+          unsigned style = 0;
+          ParseUnsigned(xml.Attribute("s"), style);
+          format = style < xf_formats_.size() ? xf_formats_[style] : 0;
+          value.clear();
+          in_cell = true;
+        } else {
+          if (in_cell) AddCell(row, column, type, value, format);
+          in_cell = false;
+        }
+      } else if (name == "v" && in_cell) {
+        in_value = start;
+      } else if (name == "is" && in_cell) {
+        in_inline = start;
+        type = "inlineStr";
+      } else if (name == "rPh") {
+        phonetic += start ? 1 : -1;
+      }
+    }
+  }
+
+  void AddCell(uint32_t row, uint32_t column, const std::string& type, const std::string& value,
+               uint16_t format) {
+    if (type == "inlineStr" || type == "str" || type == "d") {
+      if (!value.empty() || type == "inlineStr")
+        cells_.AddString(row, column, cells_.AddString(value));
+      return;
+    }
+    if (value.empty()) return;  // a formatted cell without a value is empty
+    if (type == "s") {
+      uint32_t index = 0;
+      if (!ParseUnsigned(value, index) || index >= shared_count_)
+        throw SheetError("ссылка на несуществующую строку " + value);
+      cells_.AddString(row, column, index);
+    } else if (type == "b") {
+      cells_.AddBoolean(row, column, IsTrue(value));
+    } else if (type == "e") {
+      cells_.AddError(row, column, cells_.AddString(value));
+    } else {
+      double number = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (error != std::errc() || end != value.data() + value.size())
+        throw SheetError("неверное число " + value);
+      cells_.AddNumber(row, column, number, format);
+    }
+  }
+
+  XlsxArchive& zip_;
+  SheetCells& cells_;
+  std::vector<uint16_t> xf_formats_;
+  size_t shared_count_ = 0;
+};
+
+SheetRead ReadFromSource(zip_source_t* source, char decimal_separator) {
+  SheetRead out;
+  out.cells.display.decimal_separator = decimal_separator;
+  try {
+    XlsxArchive zip(source);
+    XlsxWorkbook(zip, out.cells).Read();
+  } catch (const SheetError& e) {
+    out.cells = SheetCells();
+    out.error = e.what();
+  } catch (const std::bad_alloc&) {
+    out.cells = SheetCells();
+    out.error = "недостаточно памяти для чтения книги";
+  }
+  return out;
+}
+
+}  // namespace
+
+SheetRead ReadXlsxFile(const std::string& path, char decimal_separator) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+  zip_error_fini(&error);
+  if (!source) {
+    SheetRead out;
+    out.error = "не удаётся открыть файл";
+    return out;
+  }
+  return ReadFromSource(source, decimal_separator);
+}
+
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_error_fini(&error);
+  if (!source) {
+    SheetRead out;
+    out.error = "недостаточно памяти для чтения книги";
+    return out;
+  }
+  return ReadFromSource(source, decimal_separator);
+}
+
+}  // namespace trelvo
