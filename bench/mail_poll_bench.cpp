@@ -6,9 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/platform/clock.h"
 #include "core/platform/file_io.h"
@@ -21,6 +19,8 @@
 #include "gateway/mail/mail_poll.h"
 #include "gateway/mail/pop3_client.h"
 #include "quiet_operator.h"
+#include "rounds.h"
+#include "scratch.h"
 #include "support/mail_servers.h"
 #include "support/manual_timers.h"
 #include "support/queued_main_thread.h"
@@ -133,12 +133,8 @@ BENCHMARK(BM_MinimalClientFetch)->Unit(benchmark::kMillisecond);
 // One poll of the 100 letters, each imported for object 1 (its other nine
 // objects are not in the table), saved, sent into the emulator and exported.
 void BM_PollEndToEnd(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const std::string dir =
-      (fs::temp_directory_path() / ("trelvo-mail-bench-" + std::to_string(::getpid()))).string() +
-      "/";
-  fs::remove_all(dir);
-  trelvo::MakeDirectories(dir);
+  const trelvo::bench::ScratchDirectory scratch("trelvo-mail-bench");
+  const std::string dir = scratch / "";
   trelvo::SystemClock clock;
   trelvo::bench::QuietOperator op;
   const auto paths =
@@ -161,28 +157,15 @@ void BM_PollEndToEnd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLetters);
   station.gateway().Stop();
   ws.reset();
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_PollEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-template <typename Run>
-double Seconds(Run run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of interleaved runs of both clients over the same 100 letters.
+// Both clients over the same 100 letters, round by round.
 void PrintRatio() {
-  double ours = 1e30;
-  double minimal = 1e30;
-  for (int run = 0; run < 15; ++run) {
-    ours = std::min(ours, Seconds(FetchWithPop3Client));
-    minimal = std::min(minimal, Seconds(FetchWithMinimalClient));
-  }
-  std::printf(
-      "POP3 client, %d letters: %.1f ms; minimal client: %.1f ms; ratio %.2fx (goal <= 1.5x)\n",
-      kLetters, ours * 1000, minimal * 1000, ours / minimal);
+  using trelvo::bench::Interleaved;
+  const auto timings = Interleaved(15, FetchWithPop3Client, FetchWithMinimalClient);
+  trelvo::bench::PrintFigure("POP3 client vs minimal client, 100 letters", timings[0], timings[1],
+                             trelvo::bench::Ratio::kTime, "<= 1.5x", kLetters, "letter");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,18 @@ struct Timing {
   }
 };
 
-// Runs each of the works once per round, in turn; returns their timings in order.
+// Runs each of the works once per round, in turn, the order reversed every
+// other round so that none always follows the same one; returns their timings
+// in the order given.
 template <typename... Works>
 std::vector<Timing> Interleaved(int rounds, Works&&... works) {
-  std::vector<Timing> timings(sizeof...(Works));
+  const std::vector<std::function<void()>> all = {std::function<void()>(works)...};
+  std::vector<Timing> timings(all.size());
   for (int round = 0; round < rounds; ++round) {
-    size_t i = 0;
-    ((timings[i++].seconds.push_back(Seconds(works))), ...);
+    for (size_t k = 0; k < all.size(); ++k) {
+      const size_t i = round % 2 == 0 ? k : all.size() - 1 - k;
+      timings[i].seconds.push_back(Seconds(all[i]));
+    }
   }
   return timings;
 }

@@ -2,7 +2,8 @@
 # Start-up of the desktop program: the time from the process start to the main
 # window shown, and the resident memory then, with 1000 objects in [TableAddr]
 # and 10 000 lines of command history, against an empty installation started in
-# the same rounds, one after the other. Runs under Xvfb when it is installed (a
+# the same rounds, one after the other; and the same history with the UDG page
+# shown at start, which reads it and fits the grid's columns before showing. Runs under Xvfb when it is installed (a
 # real X server), otherwise on the offscreen platform. The autostart entry that
 # start-up writes goes into a scratch XDG_CONFIG_HOME.
 #   bench/startup_bench.sh [BUILD_DIR] [RUNS]
@@ -15,7 +16,7 @@ program="$PWD/$build/src/app/trelvo"
 
 work=$(mktemp -d "${TRELVO_BENCH_DIR:-${TMPDIR:-/tmp}}/trelvo-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/empty" "$work/config"
+mkdir -p "$work/big" "$work/udg" "$work/empty" "$work/config"
 export XDG_CONFIG_HOME="$work/config"
 {
   printf '[CurrentDate]\r\ndate1=15.03.2007\r\ndate2=15.03.2007\r\n'
@@ -31,6 +32,8 @@ awk 'BEGIN { for (i = 0; i < 10000; i++) {
   printf "%02d.01.2026 %02d:%02d;%d;%02d.01.2026 %02d:%02d;%02d.01.2026 %02d:%02d;%d,5;Оператор %d;\r\n",
          d, h, n, i % 4, d, h, n, d, h, n, i % 100, i % 7 } }' |
   iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.all"
+cp "$work/big/trelvo.all" "$work/udg/"
+printf '[WindowProperties]\r\nPage=UDG\r\n' > "$work/udg/trelvo.ini"
 
 # One line per run: "<ms from before exec to shown> <ms seen by the process> <VmRSS kB>".
 cat > "$work/measure.sh" <<'INNER'
@@ -63,18 +66,23 @@ platform=$(command -v xvfb-run >/dev/null && echo Xvfb || echo offscreen)
 echo "trelvo start-up ($platform, $(nproc) cores, $runs rounds)"
 : > "$work/big.txt"
 : > "$work/empty.txt"
+: > "$work/udg.txt"
 for _ in $(seq "$runs"); do  # one of each per round
   run "$program" "$work/big/trelvo.ini" 1 >> "$work/big.txt"
   run "$program" "$work/empty/trelvo.ini" 1 >> "$work/empty.txt"
+  run "$program" "$work/udg/trelvo.ini" 1 >> "$work/udg.txt"
 done
+read -r udg_min udg_med <<<"$(stats "$work/udg.txt" 1)"
 read -r big_min big_med <<<"$(stats "$work/big.txt" 1)"
 read -r empty_min empty_med <<<"$(stats "$work/empty.txt" 1)"
 read -r rss_min rss_med <<<"$(stats "$work/big.txt" 3)"
 read -r erss_min erss_med <<<"$(stats "$work/empty.txt" 3)"
 awk -v bm="$big_min" -v bd="$big_med" -v em="$empty_min" -v ed="$empty_med" \
-    -v rm="$rss_med" -v er="$erss_med" -v n="$runs" 'BEGIN {
+    -v um="$udg_min" -v ud="$udg_med" -v rm="$rss_med" -v er="$erss_med" -v n="$runs" 'BEGIN {
   printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
          "window start, 1000 objects + 10 000 history vs empty:", bm / em, bd / ed, bm, em, n
+  printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
+         "window start on the UDG page, 10 000 history vs empty:", um / em, ud / ed, um, em, n
   printf "%-46s %d kB (empty installation %d kB), ratio %.2fx\n",
          "window start memory (VmRSS, median):", rm, er, rm / er }'
 

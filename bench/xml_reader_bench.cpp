@@ -7,13 +7,17 @@
 //   from a region touched before (allocation is a pointer bump, freeing nothing);
 // - cold: a reader made for each file, as the import uses it (it takes blocks
 //   from a pool that earlier readers filled), against a new pugixml document for
-//   each file that copies the bytes itself and takes its memory from malloc.
+//   each file taking its memory from malloc; both parse in place a buffer that
+//   malloc gives for each file (the copy into it left out of the time);
+// - the way the import loads: a reader for each file copying the bytes
+//   itself (LoadFromBytes), against pugixml's load_buffer, which copies too.
 // The floor is a memchr pass that finds every "<" of the same bytes. Times are
 // the thread's CPU time, so that other work on the machine does not count.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -112,7 +116,35 @@ int main(int argc, char** argv) {
   PrintFigure("memchr floor vs XML reader", warm[2], ours_warm, Ratio::kSpeed, "", megabytes, "MB");
 
   document.reset();
-  const auto cold = Interleaved(
+  // A buffer from malloc for each file, filled outside the time.
+  auto fresh_buffer = [&xml] {
+    std::unique_ptr<char[]> bytes(new char[xml.size()]);
+    std::memcpy(bytes.get(), xml.data(), xml.size());
+    return bytes;
+  };
+  Timing ours_cold;
+  Timing pugi_cold;
+  Interleaved(
+      rounds,
+      [&] {
+        const auto bytes = fresh_buffer();
+        ours_cold.seconds.push_back(Seconds([&] {
+          trelvo::TECXMLParser parser;
+          parser.LoadInPlace(bytes.get(), xml.size());
+          sink += parser.Root().SubItemCount();
+        }));
+      },
+      [&] {
+        const auto bytes = fresh_buffer();
+        pugi_cold.seconds.push_back(Seconds([&] {
+          pugi::xml_document fresh;
+          fresh.load_buffer_inplace(bytes.get(), xml.size(), pugi::parse_default);
+          sink += fresh.first_child() ? 1 : 0;
+        }));
+      });
+  PrintFigure("XML reader vs pugixml in place, cold", ours_cold, pugi_cold, Ratio::kSpeed, "",
+              megabytes, "MB");
+  const auto copying = Interleaved(
       rounds,
       [&] {
         trelvo::TECXMLParser parser;
@@ -124,7 +156,7 @@ int main(int argc, char** argv) {
         fresh.load_buffer(xml.data(), xml.size(), pugi::parse_default);
         sink += fresh.first_child() ? 1 : 0;
       });
-  PrintFigure("XML reader vs pugixml, cold (new each file)", cold[0], cold[1], Ratio::kSpeed, "",
-              megabytes, "MB");
+  PrintFigure("XML reader vs pugixml, both copying the bytes", copying[0], copying[1],
+              Ratio::kSpeed, "", megabytes, "MB");
   return sink == 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "ui/main_window.h"
+#include "ui/udg_command_dialog.h"
 
 namespace trelvo {
 namespace {
@@ -53,8 +55,22 @@ void PrintStartupFigures() {
   std::fflush(stdout);
 }
 
-// Each page of the window as shown, saved as DIR/trelvo-<page>.png.
-bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
+// The command dialog "График УДГ" as it opens, with an operator's name typed in.
+bool SaveDialogScreenshot(ui::TForm1& form, Workstation& ws, const QString& dir) {
+  ui::TForm2 dialog(ws, std::nullopt, &form);
+  dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"))
+      ->setEditText(QStringLiteral("Иванов И.И."));
+  dialog.show();
+  QApplication::processEvents();
+  const QString name = QStringLiteral("%1/trelvo-%2.png").arg(dir, dialog.objectName());
+  const bool ok = dialog.grab().save(name);
+  std::printf("%s\n", name.toLocal8Bit().constData());
+  return ok;
+}
+
+// Each page of the window as shown, saved as DIR/trelvo-<page>.png, and the
+// command dialog.
+bool SaveScreenshots(ui::TForm1& form, Workstation& ws, const QString& dir) {
   QDir().mkpath(dir);
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   const int shown = pages->currentIndex();
@@ -83,18 +99,19 @@ bool SaveScreenshots(ui::TForm1& form, const QString& dir) {
     });
     properties->click();
   }
-  return ok;
+  return SaveDialogScreenshot(form, ws, dir) && ok;
 }
 
 }  // namespace
 
-void MeasureOnceShown(ui::TForm1& form, bool print_startup_figures,
+void MeasureOnceShown(ui::TForm1& form, Workstation& ws, bool print_startup_figures,
                       const std::string& screenshot_dir) {
-  QTimer::singleShot(0, &form, [&form, print_startup_figures, screenshot_dir] {
+  QTimer::singleShot(0, &form, [&form, &ws, print_startup_figures, screenshot_dir] {
     QApplication::processEvents();
     if (print_startup_figures) PrintStartupFigures();
     int exit_code = 0;
-    if (!screenshot_dir.empty() && !SaveScreenshots(form, QString::fromStdString(screenshot_dir)))
+    if (!screenshot_dir.empty() &&
+        !SaveScreenshots(form, ws, QString::fromStdString(screenshot_dir)))
       exit_code = 1;
     QApplication::exit(exit_code);
   });

@@ -100,6 +100,6 @@ int main(int argc, char** argv) {
   QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
   form.StartUp();
   form.show();
-  if (measuring) trelvo::MeasureOnceShown(form, cl.quit_after_show, cl.screenshot_dir);
+  if (measuring) trelvo::MeasureOnceShown(form, ws, cl.quit_after_show, cl.screenshot_dir);
   return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "gateway/gateway_station.h"
 
+#include <algorithm>
+
 #include "core/platform/file_io.h"
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
@@ -52,6 +54,11 @@ void GatewayStation::ShowImportSettings() {
 }  // namespace trelvo
 
 namespace trelvo {
+namespace {
+
+constexpr int kMailTestTimeoutMs = 10000;
+
+}  // namespace
 
 void GatewayStation::ApplyImportSettings(const ImportConfiguration& configuration) {
   WriteImportConfiguration(ws_.settings(), configuration);
@@ -69,8 +76,9 @@ void GatewayStation::ApplyImportSettings(const ImportConfiguration& configuratio
 bool GatewayStation::TestMailServer(const std::string& server, const std::string& login,
                                     const std::string& password) {
   try {
+    // The operator waits in front of the dialog: a shorter wait than the poll's.
     TestMailConnection(MailSettings{server, login, password, ""}, ws_.clock(),
-                       mail_poll_->timeout_ms());
+                       std::min(mail_poll_->timeout_ms(), kMailTestTimeoutMs));
     return true;
   } catch (const Pop3Error& e) {
     ws_.journal().WriteJournal(" Проверка связи с почтовым сервером: " + std::string(e.what()));

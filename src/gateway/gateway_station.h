@@ -55,7 +55,8 @@ class GatewayStation {
   // "ОК" of the import settings: memory and file at once; a running gateway
   // watches the import directory anew, without its subdirectories.
   void ApplyImportSettings(const ImportConfiguration& configuration);
-  // "Проверить связь" with the values typed: whether the mail server let the login in.
+  // "Проверить связь" with the values typed: whether the mail server let the login in
+  // (waiting at most 10 s for an answer).
   bool TestMailServer(const std::string& server, const std::string& login,
                       const std::string& password);
 

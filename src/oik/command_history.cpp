@@ -29,11 +29,10 @@ std::array<std::string_view, kFieldCount> SplitFields(std::string_view line) {
   return fields;
 }
 
-// The file's lines, converted to UTF-8; empty lines are skipped. Throws FileError.
-std::vector<std::string> ReadLines(const std::string& path) {
+// The lines of the file's bytes, converted to UTF-8; empty lines are skipped.
+std::vector<std::string> SplitLines(std::string_view file_bytes) {
   std::vector<std::string> lines;
-  if (!FileExists(path)) return lines;
-  const std::string text = Cp1251ToUtf8(ReadFileBytes(path));
+  const std::string text = Cp1251ToUtf8(file_bytes);
   size_t start = 0;
   while (start < text.size()) {
     size_t stop = text.find('\n', start);
@@ -44,6 +43,12 @@ std::vector<std::string> ReadLines(const std::string& path) {
     start = stop + 1;
   }
   return lines;
+}
+
+// The lines of the file (none when there is no file). Throws FileError.
+std::vector<std::string> ReadLines(const std::string& path) {
+  if (!FileExists(path)) return {};
+  return SplitLines(ReadFileBytes(path));
 }
 
 DateTime BeginOf(std::string_view line) { return ParseDateTime(SplitFields(line)[2]); }
@@ -64,14 +69,17 @@ bool CompareCommandsByBegin(std::string_view a, std::string_view b) {
 }
 
 CommandHistory LoadCommandHistory(const std::string& path) {
-  CommandHistory history;
-  std::vector<std::string> lines;
   try {
-    lines = ReadLines(path);
+    if (!FileExists(path)) return {};
+    return ParseCommandHistory(ReadFileBytes(path));
   } catch (const FileError&) {
-    history.complete = false;
-    return history;
+    return {{}, false};
   }
+}
+
+CommandHistory ParseCommandHistory(std::string_view file_bytes) {
+  CommandHistory history;
+  const std::vector<std::string> lines = SplitLines(file_bytes);
   history.rows.reserve(lines.size());
   for (const std::string& line : lines) {
     const auto fields = SplitFields(line);

@@ -40,6 +40,10 @@ std::string CommandLine(const CommandFields& command);
 // when a's begin is later. Throws ConversionError when a begin is no date-time.
 bool CompareCommandsByBegin(std::string_view a, std::string_view b);
 
+// The commands of a history file's bytes (Windows-1251) as the grid shows
+// them; a kind that is not a number stops the reading there (complete false).
+CommandHistory ParseCommandHistory(std::string_view file_bytes);
+
 // LoadCommandHistory: the file's commands as the grid shows them. A missing
 // file is an empty history; an unreadable file, or a kind that is not a number,
 // stops the load there: the rows read so far stay and complete is false. A

@@ -22,9 +22,8 @@ constexpr const char* kUsage =
     "  dump АДРЕС ДАТА                    значения каждой минуты дня (хранимые и прогноз)\n"
     "  set АДРЕС \"дд.мм.гггг чч:мм\" ЗНАЧЕНИЕ  записать хранимое значение\n"
     "  hourly АДРЕС ДАТА                  часовые записи за день\n"
-    "  seed АДРЕС ДАТА ЗНАЧЕНИЕ...        значения в 0:00, 1:00 … (до 48 часов подряд, \"-\" - "
-    "час\n"
-    "                                     без значения), минуты между ними - линейно; прошедшие -\n"
+    "  seed АДРЕС ДАТА ЗНАЧЕНИЕ...        значения в 0:00, 1:00 … (до 49 подряд, \"-\" - час без\n"
+    "                                     значения), минуты между ними - линейно; прошедшие -\n"
     "                                     хранимые, будущие - прогноз\n"
     "АДРЕС: номера ТИТ a1:a2:a3; ДАТА: дд.мм.гггг.\n"
     "--ini ФАЙЛ: файл настроек установки (по умолчанию trelvo.ini рядом с программой, а если\n"
@@ -167,15 +166,16 @@ int Hourly(const std::string& store_path, const std::vector<std::string>& words,
 // (stored up to the current minute, forecast after it): enough to try a UDG
 // command by hand.
 int Seed(const std::string& store_path, const std::vector<std::string>& words, std::ostream& out) {
-  constexpr size_t kMaxHours = 48;
+  // Two days and the midnight after them: every record a 48-hour window reads.
+  constexpr size_t kMaxHours = 49;
   if (words.size() < 4 || words.size() > 3 + kMaxHours)
-    throw UsageError("Команде seed нужны адрес, дата и от 1 до 48 значений");
+    throw UsageError("Команде seed нужны адрес, дата и от 1 до 49 значений");
   const TitAddress address = AddressArgument(words[1]);
   const Utime start = TimeArgument(words[2], false);
   std::vector<std::optional<float>> hours;
   for (size_t i = 3; i < words.size(); ++i)
     hours.push_back(words[i] == "-" ? std::nullopt : std::optional(ValueArgument(words[i])));
-  if (!ToUtime(FromUtime(start).AddDays(2)))
+  if (!ToUtime(FromUtime(start).AddDays(3)))
     throw UsageError("Дата \"" + words[2] + "\" вне диапазона времени ОИК");
   SystemClock clock;
   OikEmulator oik(store_path, clock);

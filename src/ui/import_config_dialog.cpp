@@ -1,5 +1,6 @@
 #include "ui/import_config_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -291,7 +292,11 @@ void TImpConfig::BitBtn1Click() {
 }
 
 void TImpConfig::TestClick() {
-  if (station_.TestMailServer(S(server_->text()), S(login_->text()), S(password_->text()))) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool answered =
+      station_.TestMailServer(S(server_->text()), S(login_->text()), S(password_->text()));
+  QApplication::restoreOverrideCursor();
+  if (answered) {
     ws_.op().ShowDialogMessage("Соединение прошло успешно", DialogType::kInformation,
                                DialogButtons::kOk);
   } else {

@@ -25,6 +25,7 @@
 #include "ui/schedule_page.h"
 #include "ui/tit_address_editor.h"
 #include "ui/tray_icon.h"
+#include "ui/udg_command_dialog.h"
 #include "ui/udg_page.h"
 
 namespace trelvo::ui {
@@ -91,7 +92,7 @@ TForm1::TForm1(Workstation& ws, QtOperator& op, QWidget* parent)
   connect(save_, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(send_, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
   connect(exit_, &QPushButton::clicked, this, &QWidget::close);
-  connect(udg_page_->create_button(), &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+  connect(udg_page_->create_button(), &QPushButton::clicked, this, &TForm1::BitBtn5Click);
   connect(gateway_page_->start_button(), &QPushButton::clicked, this, &TForm1::ImBtnClick);
   connect(gateway_page_->open_button(), &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(gateway_page_->addresses_button(), &QPushButton::clicked, this, &TForm1::BitBtn8Click);
@@ -133,6 +134,7 @@ void TForm1::BuildStatusBar() {
 
 void TForm1::StartUp() {
   RunAction([this] { trelvo::StartUp(ws_); });
+  udg_page_->SetHistoryFile(ws_.paths().history);
   // Placed in the centre of the screen, then sized from the settings.
   QSize size(std::max(ws_.window.width, WindowState::kMinWidth),
              std::max(ws_.window.height, WindowState::kMinHeight));
@@ -228,7 +230,18 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn2Click() { RunAction(actions_.send_to_oik); }
-void TForm1::BitBtn4Click() { RunAction(actions_.create_udg_command); }
+void TForm1::BitBtn5Click() {
+  RunAction([this] {
+    if (!actions_.create_udg_command) return;
+    const UdgCommandDialog dialog =
+        [this](const std::optional<DateTime>& latest_begin) -> std::optional<UdgCommandInput> {
+      TForm2 form(ws_, latest_begin, this);
+      if (form.exec() != QDialog::Accepted) return std::nullopt;
+      return form.input();
+    };
+    if (actions_.create_udg_command(udg_page_->rows(), dialog)) udg_page_->LoadCommandHistory();
+  });
+}
 void TForm1::BitBtn7Click() { RunAction(actions_.open_xml); }
 void TForm1::BitBtn10Click() { RunAction(actions_.import_settings); }
 

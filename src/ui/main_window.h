@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/schedule/schedule_kind.h"
+#include "oik/create_udg_command.h"
 #include "ui/qt_operator.h"
 
 class QLabel;
@@ -30,7 +31,10 @@ struct TForm1Actions {
   std::function<void()> toggle_gateway;   // "Старт", tray "Шлюз", start-up with AutoUpdate
   std::function<void()> open_xml;         // "Открыть…"
   std::function<void()> import_settings;  // "Свойства"
-  std::function<void()> create_udg_command;  // "Создать команду…"
+  // "Создать команду…": given the rows of the history shown and the dialog;
+  // true when the history file was written to.
+  std::function<bool(const std::vector<CommandHistoryRow>&, const UdgCommandDialog&)>
+      create_udg_command;
 };
 
 // The main window "Редактор диспетчерских графиков": five pages (PBR, PPBR,
@@ -72,7 +76,7 @@ class TForm1 : public QMainWindow, public OperatorView {
  public slots:
   void BitBtn1Click();   // "Сохранить"
   void BitBtn2Click();   // "Отправить в ОИК"
-  void BitBtn4Click();   // "Создать команду…"
+  void BitBtn5Click();   // "Создать команду…"
   void BitBtn7Click();   // "Открыть…"
   void BitBtn8Click();   // "Адреса ТИТ"
   void BitBtn10Click();  // "Свойства"

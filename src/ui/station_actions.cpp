@@ -1,6 +1,7 @@
 #include "ui/station_actions.h"
 
 #include "gateway/gateway_station.h"
+#include "oik/create_udg_command.h"
 #include "ui/import_config_dialog.h"
 
 namespace trelvo::ui {
@@ -15,6 +16,10 @@ TForm1Actions StationActions(GatewayStation& station, QWidget* window) {
   actions.toggle_gateway = [&station] { station.ToggleGateway(); };
   actions.open_xml = [&station] { station.OpenXmlFile(); };
   actions.import_settings = [&station] { station.ShowImportSettings(); };
+  actions.create_udg_command = [&station](const std::vector<CommandHistoryRow>& rows,
+                                          const UdgCommandDialog& dialog) {
+    return CreateUdgCommand(station.ws(), station.oik(), rows, dialog);
+  };
   return actions;
 }
 

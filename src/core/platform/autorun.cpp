@@ -1,8 +1,7 @@
 #include "core/platform/autorun.h"
 
-#include <cstdlib>
-
 #include "core/platform/file_io.h"
+#include "core/platform/paths.h"
 
 namespace trelvo {
 namespace {
@@ -31,15 +30,8 @@ std::string ExecArgument(const std::string& arg) {
 }  // namespace
 
 std::string AutoRunEntryPath(const std::string& value_name) {
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    config = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return config + "/autostart/" + value_name + ".desktop";
+  const std::string config = UserConfigDirectory();
+  return config.empty() ? std::string() : config + "autostart/" + value_name + ".desktop";
 }
 
 void SetAutoRun(const std::string& value_name, const std::string& executable_path, bool on,

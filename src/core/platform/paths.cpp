@@ -36,17 +36,21 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
+std::string UserConfigDirectory(const std::string& config_home, const std::string& home) {
+  if (!config_home.empty() && config_home.front() == '/') return WithTrailingSlash(config_home);
+  if (!home.empty() && home.front() == '/') return WithTrailingSlash(home) + ".config/";
+  return {};
+}
+
+std::string UserConfigDirectory() {
+  return UserConfigDirectory(Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
 std::string DefaultBasePath(const std::string& executable, bool directory_writable,
                             const std::string& config_home, const std::string& home) {
   const std::string beside = WithoutExtension(Absolute(executable));
-  if (directory_writable) return beside;
-  std::string config;
-  if (!config_home.empty() && config_home.front() == '/')
-    config = WithTrailingSlash(config_home);
-  else if (!home.empty() && home.front() == '/')
-    config = WithTrailingSlash(home) + ".config/";
-  else
-    return beside;
+  const std::string config = UserConfigDirectory(config_home, home);
+  if (directory_writable || config.empty()) return beside;
   return config + "trelvo/trelvo";
 }
 

@@ -23,6 +23,10 @@ struct InstallationPaths {
                                             const std::string& ini_path);
 };
 
+// The user's configuration directory with a trailing "/": $XDG_CONFIG_HOME,
+// else $HOME/.config; "" when neither is an absolute path.
+std::string UserConfigDirectory(const std::string& config_home, const std::string& home);
+std::string UserConfigDirectory();  // from the environment
 // The base path without --ini. `config_home` is $XDG_CONFIG_HOME (ignored
 // unless absolute) and `home` is $HOME; with neither usable the base stays
 // beside the executable.
