@@ -1,9 +1,6 @@
 // Entry point of the desktop program: reads the command line, starts the
 // workstation over its settings file and shows the main window.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <iostream>
 #include <string>
 
@@ -19,6 +16,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_operator.h"
+#include "ui/qt_texts.h"
 #include "ui/qt_timers.h"
 #include "ui/station_actions.h"
 
@@ -76,12 +74,7 @@ int main(int argc, char** argv) {
 
   trelvo::IgnoreLeaseBreakSignal();
   QApplication app(argc, argv);
-  // Russian texts in Qt's own dialogs and calendar, whatever the system language.
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  QTranslator qt_texts;
-  if (qt_texts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_texts);
+  trelvo::ui::InstallRussianQtTexts();
   QApplication::setApplicationName(trelvo::ui::kProgramTitle);
   QApplication::setFont(trelvo::ui::InterfaceFont());
   // Hidden in the tray, the window is not "the last one closed" when a box closes.

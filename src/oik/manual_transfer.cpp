@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/event_journal.h"
 #include "core/workstation.h"
 #include "oik/check_send_settings.h"
 #include "oik/oik_client.h"
@@ -37,6 +38,15 @@ bool ConfirmDistantDay(Workstation& ws, const DaySchedule& grid) {
          DialogButton::kYes;
 }
 
+// The closing line the transfer has just added to the pane MemOut, without its time stamp.
+std::string LastTransferLine(const EventJournal& journal) {
+  const auto& lines = journal.PaneLines(JournalPane::kMemOut);
+  if (lines.empty()) return {};
+  const std::string& line = lines.back();
+  const size_t stamp_end = line.find("] ");
+  return stamp_end == std::string::npos ? line : line.substr(stamp_end + 2);
+}
+
 }  // namespace
 
 bool SendShownDayToOik(Workstation& ws, OikClient& client) {
@@ -49,6 +59,9 @@ bool SendShownDayToOik(Workstation& ws, OikClient& client) {
     const Connection connection(client, OikExchange(ws, client));
     SendScheduleToOik(ws, client, true, connection.id, grid, kind, TransferSource::kEditorSource,
                       0);
+    // The operator who pressed the button sees how it ended without opening the
+    // gateway page: the closing line stays in the status bar.
+    ws.journal().SetStatusText(LastTransferLine(ws.journal()));
   } catch (const StoppingError& error) {
     ReportStoppingError(ws.op(), error.what());
     return false;

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace trelvo::ui {
 
@@ -28,8 +29,14 @@ void JournalView::Sync() {
   }
   for (; shown_ < lines.size(); ++shown_) appendPlainText(QString::fromStdString(lines[shown_]));
   first_line_ = first;
+  // The newest line shows from its start, stamp included, not from its end: the
+  // cursor waits there, so the view keeps it in sight also when it is laid out
+  // later, as a pane filled while its page was hidden is when the page is shown.
+  QTextCursor cursor = textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  setTextCursor(cursor);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-  // The newest line shows from its start, stamp included, not from its end.
   horizontalScrollBar()->setValue(0);
 }
 

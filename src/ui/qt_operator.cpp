@@ -1,9 +1,9 @@
 #include "ui/qt_operator.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 
 namespace trelvo::ui {
@@ -28,8 +28,8 @@ void QtOperator::ShowError(const std::string& text) {
 
 std::optional<std::string> QtOperator::ChooseFileToOpen(const std::string& filter) {
   if (scripted_) return scripted_->ChooseFileToOpen(filter);
-  const QString path = QFileDialog::getOpenFileName(Parent(), QStringLiteral("Открыть"), QString(),
-                                                    QString::fromStdString(QtFileFilter(filter)));
+  const QString path = ChooseExistingFile(Parent(), QStringLiteral("Открыть"),
+                                          QString::fromStdString(QtFileFilter(filter)));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "ui/schedule_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -80,6 +81,22 @@ bool ScheduleGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     return QTableView::edit(index, AllEditTriggers, nullptr);
   }
   return QTableView::edit(index, trigger, event);
+}
+
+void ScheduleGrid::keyPressEvent(QKeyEvent* event) {
+  // Delete and Backspace clear the selected value cells, as in a spreadsheet:
+  // an empty cell is a valid cell, and nobody should need F2 first to empty one.
+  const bool clearing_key = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+  if (clearing_key && state() != EditingState &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+      if (model_->flags(index) & Qt::ItemIsEditable)
+        model_->setData(index, QString(), Qt::EditRole);
+    }
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 }  // namespace trelvo::ui

@@ -47,6 +47,7 @@ class ScheduleGrid : public QTableView {
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   DayScheduleModel* model_;

@@ -1,9 +1,14 @@
 #include "ui/schedule_page.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/schedule/day_store.h"
 #include "core/schedule/schedule_editing.h"
@@ -47,6 +52,11 @@ SchedulePage::SchedulePage(Workstation& ws, ScheduleKind kind, QWidget* parent)
   date_control_->setFrame(false);
   date_control_->hide();
   date_control_->installEventFilter(this);
+  // A pick in the calendar sets the date twice on its way (on the press and on
+  // the release): it counts once the calendar has closed, so the question about
+  // the day left is asked once.
+  calendar_popup_ = date_control_->calendarWidget()->window();
+  calendar_popup_->installEventFilter(this);
   grid_->setRowHeight(0, date_control_->sizeHint().height());
 
   // The grid starts on the first value, so that reaching it by the keyboard does
@@ -72,6 +82,8 @@ void SchedulePage::ShowDateControl() {
   date_control_->show();
   date_control_->raise();
   date_control_->setFocus(Qt::OtherFocusReason);
+  // Typing starts at the day, whichever part was chosen the last time.
+  date_control_->setSelectedSection(QDateTimeEdit::DaySection);
 }
 
 void SchedulePage::PlaceDateControl() {
@@ -80,12 +92,14 @@ void SchedulePage::PlaceDateControl() {
 }
 
 void SchedulePage::DatePicked() {
-  if (refreshing_) return;
+  if (refreshing_ || calendar_popup_->isVisible()) return;
   const std::string text = date_control_->date().toString(kDateFormat).toStdString();
   RunGuarded(ws_.op(), [&] { SetDateControlText(ws_, kind_, text); });
 }
 
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == calendar_popup_ && event->type() == QEvent::Hide)
+    QTimer::singleShot(0, this, [this] { DatePicked(); });
   // Leaving the date control without picking commits the date it shows; the
   // calendar drop-down taking the focus is not leaving it.
   if (watched == date_control_ && event->type() == QEvent::FocusOut && !refreshing_ &&
@@ -116,6 +130,34 @@ void SchedulePage::Refresh() {
   refreshing_ = false;
 }
 
-void SchedulePage::FitColumns() { AutoSizeColumns(grid_, true); }
+int SchedulePage::DateControlWidth() const {
+  // The control's text field shows the widest date with the line editor's
+  // margins (2 pixels a side) and the cursor; the rest of the control, the
+  // drop-down button, comes from the style. The size hint alone leaves the
+  // last digit under the button in some styles.
+  const QFontMetrics metrics(date_control_->font());
+  int digit = 0;
+  for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
+  const int text = 8 * digit + 2 * metrics.horizontalAdvance(QChar('.'));
+  QStyleOptionComboBox option;
+  option.initFrom(date_control_);
+  option.editable = true;
+  option.frame = false;
+  option.rect = QRect(0, 0, 200, date_control_->sizeHint().height());
+  const QRect field = date_control_->style()->subControlRect(
+      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, date_control_);
+  return std::max(date_control_->sizeHint().width(),
+                  text + 5 + option.rect.width() - field.width());
+}
+
+void SchedulePage::FitColumns() {
+  AutoSizeColumns(grid_, true);
+  // The date control lies over cell (0,0), 1 pixel wider than the cell (the
+  // column without its grid line): the column is as wide as the control needs to
+  // show the whole date in the font in use, and never narrower than 61 pixels.
+  const int grid_line = grid_->showGrid() ? 1 : 0;
+  const int date_width = DateControlWidth() - 1 + grid_line;
+  if (grid_->columnWidth(0) < date_width) grid_->setColumnWidth(0, date_width);
+}
 
 }  // namespace trelvo::ui

@@ -42,6 +42,8 @@ class SchedulePage : public QWidget {
  private:
   void CellSelected(const QModelIndex& index);
   void PlaceDateControl();
+  // The width at which the date control shows the whole date in its font.
+  int DateControlWidth() const;
   void DatePicked();
 
   Workstation& ws_;
@@ -49,6 +51,7 @@ class SchedulePage : public QWidget {
   DayScheduleModel* model_;
   ScheduleGrid* grid_;
   QDateEdit* date_control_;
+  QWidget* calendar_popup_;  // the date control's calendar drop-down
   bool refreshing_ = false;
   std::optional<DaySchedule> shown_day_;  // the day as the grid last showed it
 };

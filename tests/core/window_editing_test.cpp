@@ -47,7 +47,17 @@ TEST_F(WindowEditingTest, ClearEmptiesTheDayOfThePageShown) {
   w.Day(kPpbr).Cell(1, 1) = "2";
   w.Day(kPpbr).Cell(4, 49) = "3";
   w.active_page = Page::kOptions;  // any page but PBR means PPBR
-  ClearShownDay(w);
+  w.Day(kPpbr).SetDateText("16.03.2007");
+  op.Answer(DialogButton::kNo);
+  EXPECT_FALSE(ClearShownDay(w));
+  ASSERT_EQ(op.questions.size(), 1u);
+  EXPECT_EQ(op.questions[0].text, "Очистить график за 16.03.2007?");
+  EXPECT_EQ(op.questions[0].buttons, DialogButtons::kYesNo);
+  EXPECT_EQ(w.Day(kPpbr).Cell(1, 1), "2");
+  EXPECT_FALSE(w.save_enabled());
+
+  op.Answer(DialogButton::kYes);
+  EXPECT_TRUE(ClearShownDay(w));
   EXPECT_EQ(w.Day(kPbr).Cell(1, 1), "1");
   EXPECT_EQ(w.Day(kPpbr).Cell(1, 1), "");
   EXPECT_EQ(w.Day(kPpbr).Cell(4, 49), "");

@@ -119,6 +119,10 @@ TEST_F(HeadlessGatewayTest, PollsMailAndImportsALayoutLetterIntoTheOik) {
   Spawn();
   ASSERT_TRUE(WaitFor([&] { return Stderr().find("Обработано писем: 1") != std::string::npos; }))
       << Stderr();
+  // With file import off the start line names no import directory.
+  EXPECT_NE(Stderr().find("Шлюз запущен: почта с " + server.Address()), std::string::npos)
+      << Stderr();
+  EXPECT_EQ(Stderr().find(box.Path("in")), std::string::npos) << Stderr();
   EXPECT_EQ(server.LetterCount(), 0);
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitForExit(), 0);

@@ -43,6 +43,7 @@ TEST_F(ManualTransferTest, SendsTheShownDayOverItsOwnConnection) {
        {"Устанавливается соединение с сервером...", " Соединение с последней точкой: нет значения.",
         " Передача выполнена успешно."})
     EXPECT_TRUE(LogHas(line)) << line;
+  EXPECT_EQ(op().status, "График за 15.03.2007 помещен в ОИК. Объект \"\"");
 }
 
 TEST_F(ManualTransferTest, ThePpbrPageSendsThePpbrDay) {
@@ -89,7 +90,7 @@ TEST_F(ManualTransferTest, AsksBeforeSendingADayMoreThanAWeekAway) {
       EXPECT_TRUE(f.op.questions.empty());
     }
     EXPECT_EQ(oik.puts_made() > 0, c.sent);
-    EXPECT_EQ(f.ws->journal().StatusText().empty(), true);
+    EXPECT_EQ(f.ws->journal().StatusText().empty(), !c.sent);  // a send ends on its closing line
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -226,6 +227,26 @@ TEST_F(MainWindowTest, JournalReachesStatusBarAndPanes) {
   EXPECT_TRUE(mem_out->toPlainText().isEmpty());
   EXPECT_TRUE(ws->journal().PaneLines(JournalPane::kMemOut).empty());
   EXPECT_TRUE(mem_in->toPlainText().endsWith("] Файл принят"));
+}
+
+// Lines written while the gateway page is hidden show from their start, time
+// stamp included, once the page is shown; the newest line is in view.
+TEST_F(MainWindowTest, PanesFilledWhileHiddenShowTheStartOfTheNewestLine) {
+  Start("[WindowProperties]\nPage=PBR\n");
+  const std::string tail(300, 'x');
+  for (int i = 0; i < 60; ++i) {
+    ws->journal().AddPaneLine(JournalPane::kMemIn, "Файл " + std::to_string(i) + " принят " + tail);
+    ws->journal().AddPaneLine(JournalPane::kMemOut, "График " + std::to_string(i) + " " + tail);
+  }
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(static_cast<int>(Page::kGateway));
+  QCoreApplication::processEvents();
+  for (const char* name : {"MemIn", "MemOut"}) {
+    auto* pane = Find<ui::JournalView>(name);
+    EXPECT_GT(pane->horizontalScrollBar()->maximum(), 0) << name;
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0) << name;
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum()) << name;
+    EXPECT_GT(pane->verticalScrollBar()->maximum(), 0) << name;
+  }
 }
 
 TEST_F(MainWindowTest, TrayMenuNamesTheGatewayActionAndTogglesTheWindow) {

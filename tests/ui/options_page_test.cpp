@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "window_fixture.h"
@@ -33,6 +35,23 @@ struct OptionsPageTest : WindowFixture {
     return series->item(row, column)->text().toStdString();
   }
 };
+
+// At the window's default size every option is in view without scrolling.
+TEST_F(OptionsPageTest, EveryOptionIsInViewAtTheDefaultSize) {
+  ASSERT_EQ(form->size(), QSize(417, 420));
+  QCoreApplication::processEvents();
+  auto* scroll = form->findChild<QWidget*>("Options")->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  const QRect view = scroll->viewport()->rect();
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "StringGrid3", "ComboBox1", "Edit4",
+                           "SpeedButton1", "CheckBox1", "CheckBox2"}) {
+    auto* field = Find<QWidget>(name);
+    const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    EXPECT_TRUE(view.contains(shown)) << name;
+  }
+}
 
 TEST_F(OptionsPageTest, ShowsTheStoredConnectionWithAMaskedPassword) {
   EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "oik1");

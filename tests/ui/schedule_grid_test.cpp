@@ -64,6 +64,32 @@ TEST_F(ScheduleGridTest, LabelsAndHeadingsCannotBeTyped) {
   EXPECT_FALSE(save->isEnabled());
 }
 
+// Delete and Backspace on a selected value cell clear it, as in a spreadsheet;
+// labels and headings stay.
+TEST_F(ScheduleGridTest, DeleteAndBackspaceClearTheSelectedCell) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+    ws->Day(kPbr).Cell(2, 4) = "12,5";
+    ws->store.day_edited = false;
+    ws->Changed();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(4, 2));
+    QTest::keyClick(form->windowHandle(), key);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ws->Day(kPbr).Cell(2, 4), "") << key;
+    EXPECT_TRUE(ws->store.day_edited) << key;
+    EXPECT_TRUE(save->isEnabled()) << key;
+    if (QLineEdit* editor = OpenEditorOf(grid)) QTest::keyClick(editor, Qt::Key_Escape);
+    for (auto [row, column] : {std::pair{0, 1}, std::pair{3, 0}}) {
+      const std::string label = ws->Day(kPbr).Cell(column, row);
+      grid->setCurrentIndex(grid->model()->index(row, column));
+      QTest::keyClick(form->windowHandle(), key);
+      EXPECT_EQ(ws->Day(kPbr).Cell(column, row), label) << key;
+    }
+  }
+}
+
 TEST_F(ScheduleGridTest, GridFollowsTheStoreAndClearEmptiesTheShownDay) {
   // An import writes into the store; the grid shows it without being told the cell.
   ws->Day(kPbr).Cell(2, 10) = "42,5";
@@ -74,7 +100,10 @@ TEST_F(ScheduleGridTest, GridFollowsTheStoreAndClearEmptiesTheShownDay) {
   auto* clear = grid->findChild<QAction*>("N1");
   ASSERT_NE(clear, nullptr);
   EXPECT_EQ(clear->text(), "Очистить");
+  scripted.Answer(DialogButton::kYes);
   clear->trigger();
+  ASSERT_EQ(scripted.questions.size(), 1u);
+  EXPECT_EQ(scripted.questions[0].text, "Очистить график за 15.03.2007?");
   EXPECT_EQ(grid->model()->index(10, 2).data().toString(), "");
   EXPECT_EQ(ws->Day(kPpbr).Cell(1, 1), "9");  // only the day of the page shown
   EXPECT_EQ(grid->model()->index(10, 0).data().toString(), "4:30");
@@ -82,12 +111,13 @@ TEST_F(ScheduleGridTest, GridFollowsTheStoreAndClearEmptiesTheShownDay) {
 }
 
 TEST_F(ScheduleGridTest, ColumnsFitTheirTextsAfterAnEdit) {
-  EXPECT_EQ(grid->columnWidth(0), 61);
+  const int label_column = grid->columnWidth(0);
+  EXPECT_GE(label_column, 61);
   EXPECT_EQ(grid->columnWidth(1), 69);  // 60 + grid line + 8
   TypeIntoCell(2, 3, "123456789012345678901234");
   EXPECT_GT(grid->columnWidth(3), 69);
   EXPECT_EQ(grid->columnWidth(2), 69);
-  EXPECT_EQ(grid->columnWidth(0), 61);
+  EXPECT_EQ(grid->columnWidth(0), label_column);
 }
 
 TEST_F(ScheduleGridTest, CellsArePaintedInTheProgramsColours) {

@@ -45,7 +45,17 @@ struct TypingAfterClickFixture : WindowFixture, ::testing::WithParamInterface<Ty
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
 
-  std::string Typed() const { return ws->Day(ScheduleKind::kPbr).Cell(1, 1); }
+  // Whatever the click started has had time to happen before Enter.
+  static void WaitOutTheClick() { QTest::qWait(QApplication::doubleClickInterval() + 100); }
+
+  void ExpectEveryKeyTyped() const {
+    EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(1, 1), kTypedKeys);
+    EXPECT_EQ(grid->currentIndex(), cell);
+  }
+
+  static std::string CaseName(const ::testing::TestParamInfo<TypingCase>& info) {
+    return info.param.name;
+  }
 };
 
 }  // namespace trelvo::testing

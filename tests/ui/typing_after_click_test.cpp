@@ -17,16 +17,14 @@ TEST_P(TypingAfterClickTest, EveryKeyReachesTheCell) {
     QTest::keyClick(window, *key);
     if (GetParam().gap_ms > 0) QTest::qWait(GetParam().gap_ms);
   }
-  // Whatever the click started has had time to happen before Enter.
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  WaitOutTheClick();
   QTest::keyClick(window, Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Typed(), testing::kTypedKeys);
-  EXPECT_EQ(grid->currentIndex(), cell);
+  ExpectEveryKeyTyped();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, TypingAfterClickTest, ::testing::ValuesIn(testing::kTypingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         TypingAfterClickTest::CaseName);
 
 }  // namespace
 }  // namespace trelvo

@@ -13,9 +13,16 @@ void EditScheduleCell(Workstation& ws, ScheduleKind kind, int column, int row,
   ws.Changed();
 }
 
-void ClearShownDay(Workstation& ws) {
-  ClearDay(ws, ws.active_page == Page::kPbr ? ScheduleKind::kPbr : ScheduleKind::kPpbr);
+bool ClearShownDay(Workstation& ws) {
+  const ScheduleKind kind = ws.active_page == Page::kPbr ? ScheduleKind::kPbr : ScheduleKind::kPpbr;
+  // The whole day goes at once: the operator confirms it as any other loss of data.
+  if (ws.op().ShowDialogMessage("Очистить график за " + ws.Day(kind).DateText() + "?",
+                                DialogType::kConfirmation,
+                                DialogButtons::kYesNo) != DialogButton::kYes)
+    return false;
+  ClearDay(ws, kind);
   ws.SetSaveEnabled(true);
+  return true;
 }
 
 }  // namespace trelvo

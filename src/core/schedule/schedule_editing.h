@@ -14,8 +14,9 @@ class Workstation;
 void EditScheduleCell(Workstation& ws, ScheduleKind kind, int column, int row,
                       const std::string& text);
 
-// "Очистить" on a schedule grid: empties the day of the page shown (PPBR on any
-// page but PBR) and enables "Сохранить".
-void ClearShownDay(Workstation& ws);
+// "Очистить" on a schedule grid: asks "Очистить график за <date>?" and on "Да"
+// empties the day of the page shown (PPBR on any page but PBR) and enables
+// "Сохранить". False when the operator answered "Нет".
+bool ClearShownDay(Workstation& ws);
 
 }  // namespace trelvo

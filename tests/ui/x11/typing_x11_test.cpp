@@ -25,16 +25,14 @@ TEST_P(TypingX11Test, EveryKeyReachesTheCell) {
   Xdotool({"windowactivate", "--sync", window, "mousemove", "--window", window,
            QString::number(at.x()), QString::number(at.y()), "click", "1", "type", "--delay",
            QString::number(GetParam().gap_ms), testing::kTypedKeys});
-  // Whatever the click started has had time to happen before Enter.
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  WaitOutTheClick();
   Xdotool({"key", "Return"});
   QTest::qWait(50);
-  EXPECT_EQ(Typed(), testing::kTypedKeys);
-  EXPECT_EQ(grid->currentIndex(), cell);
+  ExpectEveryKeyTyped();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, TypingX11Test, ::testing::ValuesIn(testing::kTypingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         TypingX11Test::CaseName);
 
 }  // namespace
 }  // namespace trelvo
