@@ -34,7 +34,7 @@ class StatusLine : public QLabel {
   StatusLine(const char* name, QWidget* parent) : QLabel(parent) {
     setObjectName(QString::fromLatin1(name));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setMinimumWidth(60);
+    setMinimumWidth(80);
   }
 
  protected:
@@ -63,14 +63,16 @@ GatewayPage::GatewayPage(Workstation& ws, QWidget* parent) : QWidget(parent) {
   grid->setContentsMargins(8, 4, 8, 4);
   grid->setHorizontalSpacing(24);
   grid->setVerticalSpacing(2);
-  const char* names[] = {"LabelLastFile", "LabelLastLetter", "LabelNextMail", "LabelErrors"};
-  for (size_t i = 0; i < status_.size(); ++i) {
-    status_[i] = new StatusLine(names[i], state);
-    // File and letter on the left, which gets the room; mail check and errors on the right.
-    grid->addWidget(status_[i], static_cast<int>(i % 2), static_cast<int>(i / 2));
-  }
-  grid->setColumnStretch(0, 3);
-  grid->setColumnStretch(1, 1);
+  // A line each for the file and the letter, which may have long names; the next
+  // mail check and the error count share the last line, the count at the right.
+  status_ = {new StatusLine("LabelLastFile", state), new StatusLine("LabelLastLetter", state),
+             new StatusLine("LabelNextMail", state), new QLabel(state)};
+  status_[3]->setObjectName(QStringLiteral("LabelErrors"));
+  grid->addWidget(status_[0], 0, 0, 1, 2);
+  grid->addWidget(status_[1], 1, 0, 1, 2);
+  grid->addWidget(status_[2], 2, 0);
+  grid->addWidget(status_[3], 2, 1, Qt::AlignRight);
+  grid->setColumnStretch(0, 1);
 
   auto* group = new QGroupBox(QStringLiteral("Журнал событий"), this);
   splitter_ = new QSplitter(Qt::Horizontal, group);
