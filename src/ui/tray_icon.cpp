@@ -70,6 +70,8 @@ void TrayIcon::ShowGatewayState(bool running) {
 }
 
 void TrayIcon::ShowStatus(const QStringList& lines) {
+  // Each new tooltip goes out to the desktop's tray: only a change is sent.
+  if (lines == status_lines_) return;
   status_lines_ = lines;
   if (icon_) icon_->setToolTip(tool_tip());
 }

@@ -59,6 +59,7 @@ void MailPoll::DisarmMailTimer() {
 
 void MailPoll::Tick() {
   last_tick_ = ws_.clock().Now();
+  poll_failed_ = false;
   try {
     PollMail();
   } catch (const std::exception& e) {
