@@ -157,7 +157,8 @@ const Files& TwentyThousandCells() {
 
 size_t ShowAll(const trelvo::SheetRead& sheet) {
   size_t bytes = 0;
-  sheet.cells.ForEach([&](uint32_t r, uint32_t c) { bytes += sheet.cells.Text(r, c).size(); });
+  sheet.cells.ForEachText(
+      [&](uint32_t, uint32_t, const std::string& text) { bytes += text.size(); });
   return bytes;
 }
 
@@ -248,9 +249,14 @@ void PrintMillionCells() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // With a filter (for profiling one reader) only the chosen benchmarks run.
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered |= std::string(argv[i]).starts_with("--benchmark_filter");
   benchmark::Initialize(&argc, argv);
-  PrintFigures();
-  PrintMillionCells();
+  if (!filtered) {
+    PrintFigures();
+    PrintMillionCells();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -5,10 +5,13 @@
 // placeholders, grouping, percent, exponents and date and time tokens.
 #include "import/spreadsheet/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,30 +31,61 @@ const char* const kDayFull[] = {"воскресенье", "понедельни�
 // |value| in decimal: its first 15 significant digits and where the point
 // stands (value = 0.digits × 10^point).
 struct Decimal15 {
-  std::string digits;
+  char digits[15];
   int point = 0;
 };
 
-Decimal15 ToDecimal15(double a) {
-  char buf[40] = {};
-  std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
-  Decimal15 d;
-  d.digits.push_back(buf[0]);
-  d.digits.append(buf + 2, 14);
-  d.point = std::atoi(buf + 17) + 1;
-  return d;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number of ordinary size that some decimal of at most 15 significant
+// digits reads back as exactly: that decimal, as n × 10^-places. Tried with
+// few places first; n / 10^places is correctly rounded (both are exact
+// doubles), so a match is certain. Such a decimal is the rounding of the
+// number to 15 digits: a double lies far closer to it than half a unit of the
+// 15th digit.
+bool ShortDecimal(double a, uint64_t& n, int& places) {
+  if (!(a >= 1e-5 && a < 1e15)) return false;
+  // Digits before the point, or minus the zeros right after it for a < 1.
+  int leading = 0;
+  while (leading < 15 && a >= kPowersOfTen[leading]) ++leading;
+  if (leading == 0)
+    while (a * kPowersOfTen[1 - leading] < 1) --leading;
+  for (int k = 0; leading + k <= 15 && k <= 22; ++k) {
+    const double scaled = std::nearbyint(a * kPowersOfTen[k]);
+    if (scaled / kPowersOfTen[k] == a) {
+      n = static_cast<uint64_t>(scaled);
+      places = k;
+      return true;
+    }
+  }
+  return false;
 }
 
-// Adds one unit in the last place; a carry out of the first digit moves the point.
-void RoundUp(std::string& digits, int& point) {
-  int i = static_cast<int>(digits.size()) - 1;
-  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-  if (i >= 0) {
-    ++digits[i];
-  } else {
-    digits.insert(digits.begin(), '1');
-    ++point;
+// The digits of a positive finite number rounded to 15 significant digits,
+// zeros added up to 15.
+Decimal15 ToDecimal15(double a) {
+  Decimal15 d;
+  uint64_t n = 0;
+  int places = 0;
+  if (ShortDecimal(a, n, places)) {
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    const int count = static_cast<int>(end - buf);
+    std::copy(buf, buf + count, d.digits);
+    std::fill(d.digits + count, d.digits + 15, '0');
+    d.point = count - places;
+    return d;
   }
+  char buf[48];
+  const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
+  d.digits[0] = buf[0];
+  std::copy(buf + 2, buf + 16, d.digits + 1);
+  int exponent = 0;
+  std::from_chars(buf + (buf[17] == '+' ? 18 : 17), end, exponent);
+  d.point = exponent + 1;
+  return d;
 }
 
 // |value| rounded half away from zero to the given places: the integer digits
@@ -60,23 +94,46 @@ void RoundFixed(double a, int decimals, std::string& integer, std::string& fract
   integer.clear();
   fraction.assign(decimals, '0');
   if (!(a > 0) || !std::isfinite(a)) return;
-  Decimal15 d = ToDecimal15(a);
-  int keep = d.point + decimals;
+  const Decimal15 d = ToDecimal15(a);
+  const int keep = d.point + decimals;
   if (keep < 0) return;
-  std::string kept = d.digits.substr(0, std::min(keep, 15));
-  if (keep < 15 && d.digits[keep] >= '5') RoundUp(kept, d.point);
-  kept.resize(d.point + decimals, '0');
-  if (d.point > 0) {
-    integer = kept.substr(0, d.point);
-    fraction = kept.substr(d.point);
+  // The kept digits, then one unit more in the last place when the first
+  // dropped digit is 5 or more; a carry out of the first digit moves the point.
+  std::string kept(d.digits, std::min(keep, 15));
+  int point = d.point;
+  if (keep < 15 && d.digits[keep] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i >= 0) {
+      ++kept[i];
+    } else {
+      kept.insert(kept.begin(), '1');
+      ++point;
+    }
+  }
+  kept.resize(point + decimals, '0');
+  if (point > 0) {
+    integer.assign(kept, 0, point);
+    fraction.assign(kept, point);
   } else {
-    fraction = std::string(-d.point, '0') + kept;
+    fraction.assign(-point, '0');
+    fraction += kept;
   }
 }
 
+// Appends n with at least `width` digits.
+void AppendPadded(std::string& out, long long n, int width) {
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, n < 0 ? -n : n).ptr;
+  if (n < 0) out += '-';
+  const int count = static_cast<int>(end - buf);
+  if (count < width) out.append(width - count, '0');
+  out.append(buf, static_cast<size_t>(count));
+}
+
 std::string Padded(long long n, int width) {
-  std::string s = std::to_string(n);
-  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+  std::string s;
+  AppendPadded(s, n, width);
   return s;
 }
 
@@ -84,33 +141,45 @@ std::string Padded(long long n, int width) {
 // exponent only for magnitudes of 10^16 and more or below 10^-9.
 std::string GeneralNumber(double v, char sep) {
   if (v == 0 || !std::isfinite(v)) return "0";
-  std::string out = v < 0 ? "-" : "";
+  char buf[64];
+  char* p = buf;
+  if (v < 0) *p++ = '-';
   const double a = std::fabs(v);
   if (a < 1e16 && a == std::floor(a)) {
-    char buf[32] = {};
-    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 0);
-    return out + buf;
+    p = std::to_chars(p, buf + sizeof buf, static_cast<uint64_t>(a)).ptr;
+    return std::string(buf, p);
   }
-  Decimal15 d = ToDecimal15(a);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  const Decimal15 d = ToDecimal15(a);
+  int count = 15;
+  while (count > 1 && d.digits[count - 1] == '0') --count;
+  const char* digits = d.digits;
   const int exponent = d.point - 1;
   if (exponent >= 16 || exponent < -9) {
-    out += d.digits[0];
-    if (d.digits.size() > 1) out += sep + d.digits.substr(1);
-    out += exponent < 0 ? "E-" : "E+";
-    out += Padded(std::abs(exponent), exponent < 0 ? 2 : 3);
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = sep;
+      p = std::copy(digits + 1, digits + count, p);
+    }
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    std::string out(buf, p);
+    AppendPadded(out, std::abs(exponent), exponent < 0 ? 2 : 3);
     return out;
   }
   if (d.point <= 0) {
-    out += "0";
-    out += sep;
-    out += std::string(-d.point, '0') + d.digits;
-  } else if (static_cast<int>(d.digits.size()) <= d.point) {
-    out += d.digits + std::string(d.point - d.digits.size(), '0');
+    *p++ = '0';
+    *p++ = sep;
+    p = std::fill_n(p, -d.point, '0');
+    p = std::copy(digits, digits + count, p);
+  } else if (count <= d.point) {
+    p = std::copy(digits, digits + count, p);
+    p = std::fill_n(p, d.point - count, '0');
   } else {
-    out += d.digits.substr(0, d.point) + sep + d.digits.substr(d.point);
+    p = std::copy(digits, digits + d.point, p);
+    *p++ = sep;
+    p = std::copy(digits + d.point, digits + count, p);
   }
-  return out;
+  return std::string(buf, p);
 }
 
 enum class Tok {
@@ -583,42 +652,125 @@ std::string_view BuiltinNumberFormat(int id) {
 namespace {
 
 // A section of a code, tokenized once.
+// The fixed formats schedules use most ("0", "0.00", "#,##0.00", "0%"):
+// digit places, grouping, decimals of "0" and percent signs at the end, with
+// nothing else in the section. Shown without walking the tokens.
+struct SimpleFixed {
+  int integer_zeros = 0;
+  int decimals = 0;
+  int percent = 0;
+  bool point = false;
+  bool grouping = false;
+};
+
+std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
+  SimpleFixed f;
+  size_t k = 0;
+  bool digit = false;
+  for (; k < tokens.size(); ++k) {
+    const Tok kind = tokens[k].kind;
+    if (kind == Tok::kComma) {
+      const bool between_digits =
+          digit && k + 1 < tokens.size() &&
+          (tokens[k + 1].kind == Tok::kZero || tokens[k + 1].kind == Tok::kHash);
+      if (!between_digits) return std::nullopt;
+      f.grouping = true;
+    } else if (kind == Tok::kZero) {
+      digit = true;
+      ++f.integer_zeros;
+    } else if (kind == Tok::kHash && f.integer_zeros == 0) {
+      digit = true;
+    } else {
+      break;
+    }
+  }
+  if (!digit) return std::nullopt;
+  if (k < tokens.size() && tokens[k].kind == Tok::kPoint) {
+    f.point = true;
+    for (++k; k < tokens.size() && tokens[k].kind == Tok::kZero; ++k) ++f.decimals;
+  }
+  for (; k < tokens.size() && tokens[k].kind == Tok::kPercent; ++k) ++f.percent;
+  if (k != tokens.size()) return std::nullopt;
+  return f;
+}
+
+// What FormatFixed gives for such a section, with the sign in front when the
+// number is negative and shows a digit other than zero.
+std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign) {
+  double a = std::fabs(value);
+  for (int k = 0; k < f.percent; ++k) a *= 100;
+  std::string integer, fraction;
+  RoundFixed(a, f.decimals, integer, fraction);
+  const bool nonzero = integer.find_first_not_of('0') != std::string::npos ||
+                       fraction.find_first_not_of('0') != std::string::npos;
+  std::string out;
+  out.reserve(integer.size() * 2 + fraction.size() + 8);
+  if (sign && value < 0 && nonzero) out += '-';
+  const size_t width = std::max(integer.size(), static_cast<size_t>(f.integer_zeros));
+  for (size_t i = 0; i < width; ++i) {
+    if (f.grouping && i > 0 && (width - i) % 3 == 0) out += kGroupSeparator;
+    const size_t pad = width - integer.size();
+    out += i < pad ? '0' : integer[i - pad];
+  }
+  if (f.point) {
+    out += separator;
+    out += fraction;
+  }
+  out.append(f.percent, '%');
+  return out;
+}
+
 struct ParsedSection {
   std::vector<Token> tokens;
   bool has_date = false;
   bool has_digits = false;
   bool has_general = false;
+  std::optional<SimpleFixed> simple;
 };
 
-std::vector<ParsedSection> ParseCode(std::string_view code) {
-  std::vector<ParsedSection> out;
+}  // namespace
+
+struct NumberFormat::Sections {
+  std::vector<ParsedSection> list;
+};
+
+namespace {
+
+NumberFormat::Sections ParseCode(std::string_view code) {
+  NumberFormat::Sections out;
   for (const std::string_view section : Sections(code)) {
-    ParsedSection parsed{Tokenize(section)};
+    ParsedSection parsed;
+    parsed.tokens = Tokenize(section);
     for (const Token& t : parsed.tokens) {
       parsed.has_date = parsed.has_date || IsDateToken(t.kind);
       parsed.has_digits = parsed.has_digits || IsDigitToken(t.kind);
       parsed.has_general = parsed.has_general || t.kind == Tok::kGeneral;
     }
-    out.push_back(std::move(parsed));
+    parsed.simple = AsSimpleFixed(parsed.tokens);
+    out.list.push_back(std::move(parsed));
   }
   return out;
 }
 
-// Sheets use a handful of codes for many cells: each is parsed once.
-const std::vector<ParsedSection>& Parsed(std::string_view code) {
-  thread_local std::unordered_map<std::string, std::vector<ParsedSection>> cache;
+// Callers that format one cell at a time share the codes parsed before.
+const NumberFormat& Prepared(std::string_view code) {
+  thread_local std::unordered_map<std::string, NumberFormat> cache;
   const auto found = cache.find(std::string(code));
   if (found != cache.end()) return found->second;
   if (cache.size() >= 1024) cache.clear();
-  return cache.emplace(std::string(code), ParseCode(code)).first->second;
+  return cache.emplace(std::string(code), NumberFormat(code)).first->second;
 }
 
 }  // namespace
 
-std::string FormatCellNumber(double value, std::string_view format_code,
-                             const NumberDisplay& display) {
-  if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
-  const std::vector<ParsedSection>& sections = Parsed(format_code);
+NumberFormat::NumberFormat(std::string_view code)
+    : code_(code),
+      general_(code == "General"),
+      sections_(general_ ? nullptr : std::make_shared<const Sections>(ParseCode(code))) {}
+
+std::string NumberFormat::Show(double value, const NumberDisplay& display) const {
+  if (general_) return GeneralNumber(value, display.decimal_separator);
+  const std::vector<ParsedSection>& sections = sections_->list;
   size_t index = 0;
   bool own_sign = false;  // the section writes the sign itself
   if (value < 0 && sections.size() >= 2 && !sections[1].tokens.empty()) {
@@ -630,6 +782,8 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   const ParsedSection& section = sections[index];
   const std::vector<Token>& tokens = section.tokens;
   if (section.has_date) return FormatDateTime(value, tokens, display.date1904);
+  if (section.simple)
+    return ShowSimpleFixed(value, *section.simple, display.decimal_separator, !own_sign);
   if (!section.has_digits && !section.has_general) {
     // A code without placeholders ("@" or bare text) shows the number as General
     // unless it is all literal, as a zero section "-" is.
@@ -648,19 +802,38 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   return text;
 }
 
+std::string FormatCellNumber(double value, std::string_view format_code,
+                             const NumberDisplay& display) {
+  if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
+  return Prepared(format_code).Show(value, display);
+}
+
 bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
   std::string plain;
   size_t i = 0;
+  bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') plain += '-';
+    negative = text[i] == '-';
+    if (negative) plain += '-';
     ++i;
   }
+  // The digits as a whole number and the count after the point, for the
+  // quick reading below.
+  uint64_t mantissa = 0;
+  int significant = 0, places = 0;
   bool digits = false, point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       plain += c;
       digits = true;
+      if (significant < 19) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        significant += mantissa != 0;
+      } else {
+        significant = 20;
+      }
+      places += point;
     } else if (c == decimal_separator && !point) {
       plain += '.';
       point = true;
@@ -676,6 +849,13 @@ bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& 
     }
   }
   if (!digits) return false;
+  if (i == text.size() && significant <= 15 && places <= 22) {
+    // At most 15 digits are exact in a double, and so is a power of ten up to
+    // 10^22: one division gives the correctly rounded number.
+    value = static_cast<double>(mantissa) / kPowersOfTen[places];
+    if (negative) value = -value;
+    return true;
+  }
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     plain += 'e';
     ++i;

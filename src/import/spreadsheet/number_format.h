@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,22 @@ std::string_view BuiltinNumberFormat(int id);
 // digits, as spreadsheet programs do.
 std::string FormatCellNumber(double value, std::string_view format_code,
                              const NumberDisplay& display);
+
+// A format code made ready once for the many cells that share it.
+class NumberFormat {
+ public:
+  explicit NumberFormat(std::string_view code);
+  const std::string& code() const { return code_; }
+  // The same text as FormatCellNumber with this code.
+  std::string Show(double value, const NumberDisplay& display) const;
+
+  struct Sections;
+
+ private:
+  std::string code_;
+  bool general_ = false;
+  std::shared_ptr<const Sections> sections_;
+};
 
 // The number a displayed text stands for, read the way it is shown: an
 // optional sign, digits that may be grouped by blanks or no-break spaces,
