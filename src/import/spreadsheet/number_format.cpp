@@ -40,11 +40,12 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A number of ordinary size that some decimal of at most 15 significant
-// digits reads back as exactly: that decimal, as n × 10^-places. Tried with
-// few places first; n / 10^places is correctly rounded (both are exact
-// doubles), so a match is certain. Such a decimal is the rounding of the
-// number to 15 digits: a double lies far closer to it than half a unit of the
-// 15th digit.
+// digits reads back as exactly: that decimal, as n × 10^-places with n of 15
+// digits. The number scaled to 15 digits and rounded gives the candidate (the
+// scaling is off by far less than a half for such a number); n / 10^places
+// is correctly rounded (both are exact doubles), so a match is certain. Such
+// a decimal is the rounding of the number to 15 digits: a double lies far
+// closer to it than half a unit of the 15th digit.
 bool ShortDecimal(double a, uint64_t& n, int& places) {
   if (!(a >= 1e-5 && a < 1e15)) return false;
   // Digits before the point, or minus the zeros right after it for a < 1.
@@ -52,15 +53,12 @@ bool ShortDecimal(double a, uint64_t& n, int& places) {
   while (leading < 15 && a >= kPowersOfTen[leading]) ++leading;
   if (leading == 0)
     while (a * kPowersOfTen[1 - leading] < 1) --leading;
-  for (int k = 0; leading + k <= 15 && k <= 22; ++k) {
-    const double scaled = std::nearbyint(a * kPowersOfTen[k]);
-    if (scaled / kPowersOfTen[k] == a) {
-      n = static_cast<uint64_t>(scaled);
-      places = k;
-      return true;
-    }
-  }
-  return false;
+  places = 15 - leading;
+  // Adding and taking away 2^52 rounds a number below 2^52 to a whole one.
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  const double scaled = (a * kPowersOfTen[places] + kTwoTo52) - kTwoTo52;
+  n = static_cast<uint64_t>(scaled);
+  return n >= 100000000000000u && n <= 999999999999999u && scaled / kPowersOfTen[places] == a;
 }
 
 // The digits of a positive finite number rounded to 15 significant digits,
@@ -70,12 +68,8 @@ Decimal15 ToDecimal15(double a) {
   uint64_t n = 0;
   int places = 0;
   if (ShortDecimal(a, n, places)) {
-    char buf[24];
-    const char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    const int count = static_cast<int>(end - buf);
-    std::copy(buf, buf + count, d.digits);
-    std::fill(d.digits + count, d.digits + 15, '0');
-    d.point = count - places;
+    std::to_chars(d.digits, d.digits + 15, n);
+    d.point = 15 - places;
     return d;
   }
   char buf[48];
@@ -88,37 +82,54 @@ Decimal15 ToDecimal15(double a) {
   return d;
 }
 
+// |value| (positive and finite) rounded half away from zero to the given
+// places: its significant digits, without the zeros that follow them, and
+// where the point stands (value = 0.digits × 10^point). No digits for a value
+// that rounds to zero.
+struct RoundedDigits {
+  char digits[16];
+  int count = 0;
+  int point = 0;
+  // The digit at a place counted from the first significant one; zeros
+  // before and after.
+  char At(int index) const { return index >= 0 && index < count ? digits[index] : '0'; }
+};
+
+RoundedDigits RoundDigits(double a, int decimals) {
+  RoundedDigits r;
+  const Decimal15 d = ToDecimal15(a);
+  const int keep = d.point + decimals;
+  if (keep < 0) return r;
+  r.count = std::min(keep, 15);
+  r.point = d.point;
+  std::copy(d.digits, d.digits + r.count, r.digits);
+  if (keep < 15 && d.digits[keep] >= '5') {
+    // One unit more in the last place; a carry out of the first digit moves the point.
+    int i = r.count - 1;
+    while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
+    if (i >= 0) {
+      ++r.digits[i];
+    } else {
+      std::copy_backward(r.digits, r.digits + r.count, r.digits + r.count + 1);
+      r.digits[0] = '1';
+      ++r.count;
+      ++r.point;
+    }
+  }
+  while (r.count > 0 && r.digits[r.count - 1] == '0') --r.count;
+  return r;
+}
+
 // |value| rounded half away from zero to the given places: the integer digits
 // without leading zeros ("" for none) and exactly `decimals` fraction digits.
 void RoundFixed(double a, int decimals, std::string& integer, std::string& fraction) {
   integer.clear();
   fraction.assign(decimals, '0');
   if (!(a > 0) || !std::isfinite(a)) return;
-  const Decimal15 d = ToDecimal15(a);
-  const int keep = d.point + decimals;
-  if (keep < 0) return;
-  // The kept digits, then one unit more in the last place when the first
-  // dropped digit is 5 or more; a carry out of the first digit moves the point.
-  std::string kept(d.digits, std::min(keep, 15));
-  int point = d.point;
-  if (keep < 15 && d.digits[keep] >= '5') {
-    int i = static_cast<int>(kept.size()) - 1;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i >= 0) {
-      ++kept[i];
-    } else {
-      kept.insert(kept.begin(), '1');
-      ++point;
-    }
-  }
-  kept.resize(point + decimals, '0');
-  if (point > 0) {
-    integer.assign(kept, 0, point);
-    fraction.assign(kept, point);
-  } else {
-    fraction.assign(-point, '0');
-    fraction += kept;
-  }
+  const RoundedDigits r = RoundDigits(a, decimals);
+  if (r.count == 0) return;
+  for (int i = 0; i < r.point; ++i) integer += r.At(i);
+  for (int i = 0; i < decimals; ++i) fraction[i] = r.At(r.point + i);
 }
 
 // Appends n with at least `width` digits.
@@ -699,22 +710,20 @@ std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
 std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign) {
   double a = std::fabs(value);
   for (int k = 0; k < f.percent; ++k) a *= 100;
-  std::string integer, fraction;
-  RoundFixed(a, f.decimals, integer, fraction);
-  const bool nonzero = integer.find_first_not_of('0') != std::string::npos ||
-                       fraction.find_first_not_of('0') != std::string::npos;
+  RoundedDigits r;
+  if (a > 0 && std::isfinite(a)) r = RoundDigits(a, f.decimals);
   std::string out;
-  out.reserve(integer.size() * 2 + fraction.size() + 8);
-  if (sign && value < 0 && nonzero) out += '-';
-  const size_t width = std::max(integer.size(), static_cast<size_t>(f.integer_zeros));
-  for (size_t i = 0; i < width; ++i) {
+  const int integer_digits = r.count > 0 ? std::max(r.point, 0) : 0;
+  const int width = std::max(integer_digits, f.integer_zeros);
+  out.reserve(static_cast<size_t>(width) * 2 + f.decimals + 8);
+  if (sign && value < 0 && r.count > 0) out += '-';
+  for (int i = 0; i < width; ++i) {
     if (f.grouping && i > 0 && (width - i) % 3 == 0) out += kGroupSeparator;
-    const size_t pad = width - integer.size();
-    out += i < pad ? '0' : integer[i - pad];
+    out += r.At(i - (width - integer_digits));
   }
   if (f.point) {
     out += separator;
-    out += fraction;
+    for (int i = 0; i < f.decimals; ++i) out += r.At(r.point + i);
   }
   out.append(f.percent, '%');
   return out;
@@ -808,32 +817,22 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   return Prepared(format_code).Show(value, display);
 }
 
-bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
+namespace {
+
+// Any displayed number: grouping blanks, an exponent and long digit runs.
+bool ReadDisplayedNumberInFull(std::string_view text, char decimal_separator, double& value) {
   std::string plain;
   size_t i = 0;
-  bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    if (negative) plain += '-';
+    if (text[i] == '-') plain += '-';
     ++i;
   }
-  // The digits as a whole number and the count after the point, for the
-  // quick reading below.
-  uint64_t mantissa = 0;
-  int significant = 0, places = 0;
   bool digits = false, point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       plain += c;
       digits = true;
-      if (significant < 19) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        significant += mantissa != 0;
-      } else {
-        significant = 20;
-      }
-      places += point;
     } else if (c == decimal_separator && !point) {
       plain += '.';
       point = true;
@@ -849,13 +848,6 @@ bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& 
     }
   }
   if (!digits) return false;
-  if (i == text.size() && significant <= 15 && places <= 22) {
-    // At most 15 digits are exact in a double, and so is a power of ten up to
-    // 10^22: one division gives the correctly rounded number.
-    value = static_cast<double>(mantissa) / kPowersOfTen[places];
-    if (negative) value = -value;
-    return true;
-  }
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     plain += 'e';
     ++i;
@@ -870,6 +862,41 @@ bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& 
   if (i != text.size()) return false;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   return error == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value) {
+  // At most 15 digits are exact in a double, and so is a power of ten up to
+  // 10^22, so one division gives the correctly rounded number.
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  uint64_t mantissa = 0;
+  int significant = 0, places = 0;
+  bool digits = false, point = false;
+  for (; i < text.size() && significant <= 15; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      significant += mantissa != 0;
+      places += point;
+      digits = true;
+    } else if (c == decimal_separator && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (i != text.size() || !digits || significant > 15 || places > 22) return false;
+  value = static_cast<double>(mantissa) / kPowersOfTen[places];
+  if (negative) value = -value;
+  return true;
+}
+
+bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
+  return ReadPlainDecimal(text, decimal_separator, value) ||
+         ReadDisplayedNumberInFull(text, decimal_separator, value);
 }
 
 }  // namespace trelvo

@@ -46,4 +46,9 @@ class NumberFormat {
 // the decimal separator and an exponent. False when the text is not one.
 bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value);
 
+// A plain decimal ("-12,375"): an optional sign, digits and at most one
+// separator, at most 15 significant digits; the quick case of the above.
+// False for anything else, which the caller then reads the general way.
+bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value);
+
 }  // namespace trelvo
