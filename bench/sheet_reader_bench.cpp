@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/codepage.h"
@@ -193,6 +194,29 @@ double BestSeconds(const std::string& path, const char* extension) {
   return best;
 }
 
+// The floor under any .xlsx reader: inflating every part of the archive
+// with libzip and nothing else, best of 20 runs, in seconds.
+double InflateSeconds(const std::string& path) {
+  std::vector<char> buffer(1 << 20);
+  double best = 1e30;
+  for (int run = 0; run < 20; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return 0;
+    for (zip_int64_t k = 0; k < zip_get_num_entries(archive, 0); ++k) {
+      zip_file_t* file = zip_fopen_index(archive, k, 0);
+      while (file && zip_fread(file, buffer.data(), buffer.size()) > 0) {
+      }
+      if (file) zip_fclose(file);
+    }
+    zip_discard(archive);
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 // The heap the read sheet keeps, in bytes.
 size_t KeptBytes(const std::string& path, const char* extension) {
   const size_t before = mallinfo2().uordblks;
@@ -219,6 +243,9 @@ void PrintFigures() {
                   theirs / ours);
     }
     std::printf("\n");
+    if (std::string_view(extension) == ".xlsx")
+      std::printf("         inflating the archive's parts alone takes %.2f ms\n",
+                  InflateSeconds(path) * 1e3);
   }
   if (!lo) std::printf("  LibreOffice not installed: no ratio\n");
 }
