@@ -1,5 +1,6 @@
 #include "import/spreadsheet/compound_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "import/spreadsheet/sheet_error.h"
@@ -110,6 +111,7 @@ std::string_view CompoundFile::Sector(uint32_t id) const {
 
 std::string CompoundFile::ReadChain(uint32_t start, uint64_t size) const {
   std::string out;
+  out.reserve(std::min<uint64_t>(size, bytes_.size()));
   uint32_t id = start;
   for (uint32_t hops = 0; id != kEndOfChain && out.size() < size; ++hops) {
     if (hops > sector_count_) Damaged("цепочка секторов замкнута в кольцо");

@@ -44,6 +44,12 @@ class SheetCells {
   void ForEach(Visit&& visit) const {
     for (const Cell& c : cells_) visit(c.row, c.column);
   }
+  // Every filled cell with the text it shows, in row then column order,
+  // without looking each one up.
+  template <typename Visit>
+  void ForEachText(Visit&& visit) const {
+    for (const Cell& c : cells_) visit(c.row, c.column, TextOf(c));
+  }
 
   NumberDisplay display;
 
@@ -64,11 +70,13 @@ class SheetCells {
   }
   void Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind);
   std::string_view String(uint32_t id) const;
+  std::string TextOf(const Cell& cell) const;
 
   std::vector<Cell> cells_;
   std::string pool_;
   std::vector<uint32_t> string_ends_;
-  std::vector<std::string> formats_{"General"};
+  std::vector<NumberFormat> formats_{NumberFormat("General")};
+  uint16_t last_format_ = 0;  // readers ask for the same code many times in a row
   bool sorted_ = true;
 };
 
