@@ -104,6 +104,10 @@ void AddField(SheetCells& cells, uint32_t row, uint32_t column, std::string_view
   std::string_view number = t;
   const bool percent = !number.empty() && number.back() == '%';
   if (percent) number.remove_suffix(1);
+  if (!percent && ReadPlainDecimal(number, ',', value)) {
+    cells.AddNumber(row, column, value, SheetCells::kGeneralFormat);
+    return;
+  }
   if (ReadDisplayedNumber(number, ',', value)) {
     const bool exponent =
         number.find('e') != std::string_view::npos || number.find('E') != std::string_view::npos;
@@ -145,6 +149,7 @@ SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
       // One field, up to a separator or a line end outside quotes.
       const size_t start = i;
       std::string_view field;
+      bool high = false;
       if (i < text.size() && text[i] == '"') {
         quoted.clear();
         while (i < text.size()) {
@@ -170,12 +175,19 @@ SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
           }
         }
         field = quoted;
+        high = HasHighBytes(field);
       } else {
-        while (i < text.size() && text[i] != ';' && text[i] != '\r' && text[i] != '\n') ++i;
+        unsigned char bits = 0;  // the high bit tells of letters beyond ASCII
+        for (; i < text.size(); ++i) {
+          const char c = text[i];
+          if (c == ';' || c == '\r' || c == '\n') break;
+          bits |= static_cast<unsigned char>(c);
+        }
         field = text.substr(start, i - start);
+        high = bits >= 0x80;
       }
       line_has_content = line_has_content || i > start;
-      if (!utf8 && HasHighBytes(field)) {
+      if (!utf8 && high) {
         converted = Cp1251ToUtf8(field);
         field = converted;
       }

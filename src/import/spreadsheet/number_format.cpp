@@ -6,11 +6,13 @@
 #include "import/spreadsheet/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +63,25 @@ bool ShortDecimal(double a, uint64_t& n, int& places) {
   return n >= 100000000000000u && n <= 999999999999999u && scaled / kPowersOfTen[places] == a;
 }
 
+// The 15 digits of a number below 10^15, zeros in front, two at a time.
+void WriteFifteenDigits(uint64_t n, char* out) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+      pairs[2 * k] = static_cast<char>('0' + k / 10);
+      pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+  }();
+  uint32_t high = static_cast<uint32_t>(n / 100000000);  // 7 digits
+  uint32_t low = static_cast<uint32_t>(n % 100000000);   // 8 digits
+  for (int k = 3; k >= 0; --k, low /= 100)
+    std::memcpy(out + 7 + 2 * k, &kPairs[2 * (low % 100)], 2);
+  for (int k = 2; k >= 0; --k, high /= 100)
+    std::memcpy(out + 1 + 2 * k, &kPairs[2 * (high % 100)], 2);
+  out[0] = static_cast<char>('0' + high);
+}
+
 // The digits of a positive finite number rounded to 15 significant digits,
 // zeros added up to 15.
 Decimal15 ToDecimal15(double a) {
@@ -68,7 +89,7 @@ Decimal15 ToDecimal15(double a) {
   uint64_t n = 0;
   int places = 0;
   if (ShortDecimal(a, n, places)) {
-    std::to_chars(d.digits, d.digits + 15, n);
+    WriteFifteenDigits(n, d.digits);
     d.point = 15 - places;
     return d;
   }
@@ -867,28 +888,25 @@ bool ReadDisplayedNumberInFull(std::string_view text, char decimal_separator, do
 }  // namespace
 
 bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value) {
-  // At most 15 digits are exact in a double, and so is a power of ten up to
-  // 10^22, so one division gives the correctly rounded number.
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  // A whole number up to 2^53 is exact in a double, and so is a power of ten
+  // up to 10^22, so one division gives the correctly rounded number.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
   uint64_t mantissa = 0;
-  int significant = 0, places = 0;
-  bool digits = false, point = false;
-  for (; i < text.size() && significant <= 15; ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-      significant += mantissa != 0;
-      places += point;
-      digits = true;
-    } else if (c == decimal_separator && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+  const char* const first = p;
+  for (; p < end && is_digit(*p) && p - first < 19; ++p) mantissa = mantissa * 10 + (*p - '0');
+  int digits = static_cast<int>(p - first), places = 0;
+  if (p < end && *p == decimal_separator) {
+    const char* const fraction = ++p;
+    for (; p < end && is_digit(*p) && digits + (p - fraction) < 19; ++p)
+      mantissa = mantissa * 10 + (*p - '0');
+    places = static_cast<int>(p - fraction);
+    digits += places;
   }
-  if (i != text.size() || !digits || significant > 15 || places > 22) return false;
+  if (p != end || digits == 0 || mantissa > (uint64_t{1} << 53) || places > 22) return false;
   value = static_cast<double>(mantissa) / kPowersOfTen[places];
   if (negative) value = -value;
   return true;

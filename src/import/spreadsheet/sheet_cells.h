@@ -20,6 +20,9 @@ class SheetCells {
   static constexpr uint32_t kMaxRow = 1u << 20;
   static constexpr uint32_t kMaxColumn = 1u << 14;
 
+  // The number of the "General" format, which every sheet has.
+  static constexpr uint16_t kGeneralFormat = 0;
+
   // A text kept in the pool, by its number.
   uint32_t AddString(std::string_view text);
   // A number format code, by its number (the same code gets the same number).

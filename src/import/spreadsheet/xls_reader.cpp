@@ -367,9 +367,10 @@ class XlsWorkbook {
 SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator) {
   return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     const CompoundFile file(bytes);
-    std::optional<std::string> stream = file.ReadStream("Workbook");
+    std::string copy;
+    const std::optional<std::string_view> stream = file.ReadStream("Workbook", copy);
     if (!stream) {
-      if (file.ReadStream("Book"))
+      if (file.ReadStream("Book", copy))
         throw SheetError("книга Excel 5.0/95 и более старые не поддерживаются");
       throw SheetError("файл не является книгой Excel (.xls)");
     }
