@@ -78,7 +78,9 @@ TEST_F(DateControlTest, TheDateCellShowsTheWholeDateInTheFontInUse) {
     const int date_text = QFontMetrics(grid->font()).horizontalAdvance("15.03.2007");
     EXPECT_GE(grid->columnWidth(0), std::max(61, date_text)) << points << " pt";
     EXPECT_GE(picker->width(), picker->sizeHint().width()) << points << " pt";
-    if (points == 4) EXPECT_EQ(grid->columnWidth(0), 61);
+    if (points == 4) {
+      EXPECT_EQ(grid->columnWidth(0), 61);
+    }
     grid->setCurrentIndex(grid->model()->index(1, 1));
   }
 }
@@ -131,7 +133,7 @@ TEST_F(DateControlTest, ACalendarPickAsksOnceAndCancelKeepsTheDay) {
   scripted.Answer(DialogButton::kCancel);
   QTest::mouseClick(days->viewport(), Qt::LeftButton, Qt::NoModifier,
                     days->visualRect(day_16).center());
-  QTest::qWaitFor([&] { return !scripted.questions.empty(); }, 1000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !scripted.questions.empty(); }, 1000));
   QTest::qWait(50);
   EXPECT_EQ(scripted.questions.size(), 1u);
   EXPECT_FALSE(calendar->window()->isVisible());
