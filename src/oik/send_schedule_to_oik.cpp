@@ -37,11 +37,6 @@ AddressTexts ImportAddresses(const TableAddrEntry& entry, int column) {
   return {entry.fields[kPbr[column - 1]], entry.fields[kPpbr[column - 1]]};
 }
 
-// The OIK's time of a day start as the transfer takes it: from the start text.
-Utime StartUtime(OikClient& client, const DateTime& start) {
-  return client.String2Utime(FormatDate(start) + " " + FormatHourMinute(start.hour, start.minute));
-}
-
 // One run of SendScheduleToOik.
 class Transfer {
  public:
@@ -207,9 +202,8 @@ DateTime TransferDayStart(const Workstation& ws, const DaySchedule& grid, Transf
   return start;
 }
 
-Utime TransferDayStartUtime(const Workstation& ws, OikClient& client, const DaySchedule& grid,
-                            TransferSource source) {
-  return StartUtime(client, TransferDayStart(ws, grid, source));
+Utime StartUtime(OikClient& client, const DateTime& start) {
+  return client.String2Utime(FormatDate(start) + " " + FormatHourMinute(start.hour, start.minute));
 }
 
 bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,

@@ -28,9 +28,9 @@ enum class TransferSource {
 // Throws ConversionError for a date that is not one or lies outside the OIK's
 // time range.
 DateTime TransferDayStart(const Workstation& ws, const DaySchedule& grid, TransferSource source);
-// The same as the OIK's time.
-Utime TransferDayStartUtime(const Workstation& ws, OikClient& client, const DaySchedule& grid,
-                            TransferSource source);
+// The OIK's time of a start as the transfer takes it: through its text
+// "dd.mm.yyyy h:mm".
+Utime StartUtime(OikClient& client, const DateTime& start);
 
 // Puts one PBR or PPBR day into the OIK over a connection the caller owns:
 // every filled half-hour row of every object with an address, the minutes to
