@@ -15,28 +15,19 @@ namespace {
 constexpr int kProgressMax = 150;
 constexpr int kEditorColumns = 4;
 
-// The connection the reading uses: the gateway's, or its own, closed at the end.
+// The reading's own connection, closed however the reading ends.
 class ReadingConnection {
  public:
-  ReadingConnection(Workstation& ws, OikClient& client) : client_(client) {
-    if (ws.flags.gateway_running && ws.flags.gateway_connection) {
-      id_ = *ws.flags.gateway_connection;
-    } else {
-      id_ = OikExchange(ws, client);
-      own_ = true;
-    }
-  }
-  ~ReadingConnection() {
-    if (own_) client_.tmcDisconnect(id_);
-  }
+  ReadingConnection(Workstation& ws, OikClient& client)
+      : client_(client), id_(OikExchange(ws, client)) {}
+  ~ReadingConnection() { client_.tmcDisconnect(id_); }
   ReadingConnection(const ReadingConnection&) = delete;
   ReadingConnection& operator=(const ReadingConnection&) = delete;
   int32_t id() const { return id_; }
 
  private:
   OikClient& client_;
-  int32_t id_ = -1;
-  bool own_ = false;
+  const int32_t id_;
 };
 
 // Resets the progress bar however the reading ends.

@@ -16,8 +16,7 @@ class Workstation;
 // at every minute of the day as the transfer would place it (time shift
 // included), compared with the minutes the transfer would send.
 //
-// Reads over the gateway's connection while the gateway runs, else over a
-// connection of its own that it closes again. Throws StoppingError with a
+// Reads over a connection of its own that it closes again. Throws StoppingError with a
 // Russian message when the OIK cannot be reached or does not give the values,
 // and ConversionError for a date or an address that does not read. The
 // progress bar counts the series read and is reset at the end.
