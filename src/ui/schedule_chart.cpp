@@ -51,6 +51,36 @@ std::vector<std::pair<int, int>> Runs(Has has) {
   return runs;
 }
 
+// The points of a line with those dropped that a straight segment passes within
+// `tolerance` pixels of, vertically: a day's ramps are straight between their
+// half-hour points, so a curve of 1441 minutes draws as a few dozen segments.
+// Each segment runs from its first point to the last point whose slope still
+// lies in the band every point between them allows.
+QPolygonF Simplified(const QPolygonF& points, double tolerance) {
+  if (points.size() <= 2) return points;
+  QPolygonF out;
+  out << points.front();
+  QPointF anchor = points.front();
+  double low = -HUGE_VAL;
+  double high = HUGE_VAL;
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    const QPointF& p = points[i];
+    double dx = p.x() - anchor.x();
+    const double slope = (p.y() - anchor.y()) / dx;
+    if (slope < low || slope > high) {
+      anchor = points[i - 1];
+      out << anchor;
+      low = -HUGE_VAL;
+      high = HUGE_VAL;
+      dx = p.x() - anchor.x();
+    }
+    low = std::max(low, (p.y() - tolerance - anchor.y()) / dx);
+    high = std::min(high, (p.y() + tolerance - anchor.y()) / dx);
+  }
+  out << points.back();
+  return out;
+}
+
 }  // namespace
 
 ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent), differing_(kDayMinutes + 1) {
@@ -194,7 +224,7 @@ void ScheduleChart::paintEvent(QPaintEvent*) {
       QPolygonF line;
       line.reserve(last - first + 1);
       for (int m = first; m <= last; ++m) line << QPointF(x_of(m), y_of(*minutes[m]));
-      p.drawPolyline(line);
+      p.drawPolyline(Simplified(line, 0.25));
     }
     p.setBrush(Qt::NoBrush);
   };
