@@ -1,7 +1,6 @@
 // The chart under the schedule grids: its toggle kept across a restart, its
 // curve following the grid, and "Что в ОИК" over the installation's emulator.
 #include "ui/schedule_chart.h"
-#include "ui/schedule_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <QToolButton>
 
 #include "core/schedule/schedule_minutes.h"
+#include "ui/schedule_grid.h"
 #include "ui/schedule_page.h"
 #include "window_fixture.h"
 
