@@ -64,10 +64,6 @@ DayMinutes HeldMinutes(OikClient& client, int32_t connection, const TitAddress& 
 
 }  // namespace
 
-DayMinutes SentMinutes(Workstation& ws, ScheduleKind kind, int column) {
-  return FillDayMinutes(ColumnPoints(ws.Day(kind), column, ws.decimal_separator));
-}
-
 std::vector<SeriesComparison> ReadDayFromOik(Workstation& ws, OikClient& client,
                                              ScheduleKind kind) {
   const DaySchedule& day = ws.Day(kind);
@@ -91,7 +87,7 @@ std::vector<SeriesComparison> ReadDayFromOik(Workstation& ws, OikClient& client,
     SeriesComparison series;
     series.column = column;
     series.name = day.Cell(column, 0);
-    series.sent = SentMinutes(ws, kind, column);
+    series.sent = FillDayMinutes(ColumnPoints(day, column, ws.decimal_separator));
     series.held = HeldMinutes(client, connection.id(), address, start_time);
     Compare(series);
     out.push_back(std::move(series));

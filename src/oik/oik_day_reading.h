@@ -22,7 +22,4 @@ class Workstation;
 // progress bar counts the series read and is reset at the end.
 std::vector<SeriesComparison> ReadDayFromOik(Workstation& ws, OikClient& client, ScheduleKind kind);
 
-// The minutes the transfer would send for a column of the kind's day.
-DayMinutes SentMinutes(Workstation& ws, ScheduleKind kind, int column);
-
 }  // namespace trelvo
