@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/codepage.h"
@@ -157,7 +158,8 @@ const Files& TwentyThousandCells() {
 
 size_t ShowAll(const trelvo::SheetRead& sheet) {
   size_t bytes = 0;
-  sheet.cells.ForEach([&](uint32_t r, uint32_t c) { bytes += sheet.cells.Text(r, c).size(); });
+  sheet.cells.ForEachText(
+      [&](uint32_t, uint32_t, const std::string& text) { bytes += text.size(); });
   return bytes;
 }
 
@@ -192,6 +194,29 @@ double BestSeconds(const std::string& path, const char* extension) {
   return best;
 }
 
+// The floor under any .xlsx reader: inflating every part of the archive
+// with libzip and nothing else, best of 20 runs, in seconds.
+double InflateSeconds(const std::string& path) {
+  std::vector<char> buffer(1 << 20);
+  double best = 1e30;
+  for (int run = 0; run < 20; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return 0;
+    for (zip_int64_t k = 0; k < zip_get_num_entries(archive, 0); ++k) {
+      zip_file_t* file = zip_fopen_index(archive, k, 0);
+      while (file && zip_fread(file, buffer.data(), buffer.size()) > 0) {
+      }
+      if (file) zip_fclose(file);
+    }
+    zip_discard(archive);
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 // The heap the read sheet keeps, in bytes.
 size_t KeptBytes(const std::string& path, const char* extension) {
   const size_t before = mallinfo2().uordblks;
@@ -218,6 +243,9 @@ void PrintFigures() {
                   theirs / ours);
     }
     std::printf("\n");
+    if (std::string_view(extension) == ".xlsx")
+      std::printf("         inflating the archive's parts alone takes %.2f ms\n",
+                  InflateSeconds(path) * 1e3);
   }
   if (!lo) std::printf("  LibreOffice not installed: no ratio\n");
 }
@@ -248,9 +276,14 @@ void PrintMillionCells() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // With a filter (for profiling one reader) only the chosen benchmarks run.
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered |= std::string(argv[i]).starts_with("--benchmark_filter");
   benchmark::Initialize(&argc, argv);
-  PrintFigures();
-  PrintMillionCells();
+  if (!filtered) {
+    PrintFigures();
+    PrintMillionCells();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

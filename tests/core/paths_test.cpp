@@ -37,6 +37,13 @@ TEST(InstallationPaths, BasePathWithoutIni) {
   }
 }
 
+TEST(InstallationPaths, SystemProgramDirectoriesAreNeverTheBase) {
+  for (const char* dir : {"/usr/bin", "/usr/bin/", "/usr/local/bin/", "/bin", "/sbin/"})
+    EXPECT_TRUE(SystemProgramDirectory(dir)) << dir;
+  for (const char* dir : {"/opt/trelvo/", "/home/u/trelvo", "/binaries/", "/"})
+    EXPECT_FALSE(SystemProgramDirectory(dir)) << dir;
+}
+
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
  public:

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +152,63 @@ TEST(NumberFormatTest, FormatCodes) {
   for (const Case& c : cases) EXPECT_EQ(FormatCellNumber(c.value, c.code, ru), c.shown) << c.code;
   EXPECT_EQ(FormatCellNumber(0, "dd.mm.yyyy", mac), "01.01.1904");
   EXPECT_EQ(FormatCellNumber(-1, "dd.mm.yyyy", ru), "###");
+}
+
+// "General" the slow, sure way: 15 significant digits from printf.
+std::string GeneralByPrintf(double v) {
+  if (v == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+  int point = std::atoi(buf + 17) + 1;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = v < 0 ? "-" : "";
+  if (std::fabs(v) < 1e16 && std::fabs(v) == std::floor(std::fabs(v))) {
+    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(v));
+    return out + buf;
+  }
+  if (point - 1 >= 16 || point - 1 < -9) return "";  // not compared
+  if (point <= 0) return out + "0," + std::string(-point, '0') + digits;
+  if (static_cast<int>(digits.size()) <= point)
+    return out + digits + std::string(point - digits.size(), '0');
+  return out + digits.substr(0, point) + "," + digits.substr(point);
+}
+
+// The quick ways of showing and reading numbers against the general ones, on
+// short decimals (as schedules hold), their neighbouring doubles and random
+// doubles of every ordinary magnitude.
+TEST(NumberFormatTest, QuickPathsAgreeWithTheGeneralOnes) {
+  const NumberDisplay ru;
+  std::mt19937_64 random(7);
+  std::vector<double> values;
+  for (int k = 0; k < 20000; ++k) {
+    const double scale = std::pow(10.0, static_cast<int>(random() % 8));
+    const double shortish = static_cast<double>(random() % 100000000) / scale;
+    values.push_back(shortish);
+    values.push_back(std::nextafter(shortish, 1e300));
+    values.push_back(-shortish);
+    const double wide = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                        std::pow(10.0, static_cast<int>(random() % 26) - 10);
+    values.push_back(wide);
+  }
+  for (const double v : values) {
+    const std::string general = FormatCellNumber(v, "General", ru);
+    const std::string expected = GeneralByPrintf(v);
+    if (!expected.empty()) {
+      ASSERT_EQ(general, expected) << std::hexfloat << v;
+    }
+    // A literal after the digits takes the general way through the tokens.
+    for (const char* code : {"0", "0.00", "#,##0.000", "0.0%"})
+      ASSERT_EQ(FormatCellNumber(v, code, ru) + "x",
+                FormatCellNumber(v, std::string(code) + "\"x\"", ru))
+          << code << " " << std::hexfloat << v;
+    // Reading back what General shows gives the number to 15 digits.
+    double read = 0;
+    ASSERT_TRUE(ReadDisplayedNumber(general, ',', read)) << general;
+    std::string plain = general;
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    ASSERT_EQ(read, std::strtod(plain.c_str(), nullptr)) << general;
+  }
 }
 
 TEST(NumberFormatTest, DisplayedNumbers) {

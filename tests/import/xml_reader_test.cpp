@@ -222,6 +222,17 @@ TEST(XmlReaderTest, DeclarationsAreNotElementsAndNoEncodingIsApplied) {
   EXPECT_NE(root.SubItem(0).Text(), utf8_name);
 }
 
+TEST(XmlReaderTest, ALineBreakInADeclarationIsDroppedOnEveryWayOfReading) {
+  // Line breaks go from a declaration before it is looked at, so this one
+  // names a stylesheet; the quick reading of plain tokens must agree.
+  for (const bool quick : {true, false}) {
+    TECXMLParser parser;
+    parser.SetQuickReading(quick);
+    parser.LoadFromBytes("<?xml-style\r\nsheet href=\"v.xsl\"?>\r\n<r/>");
+    EXPECT_EQ(parser.StyleSheet(), "v.xsl") << quick;
+  }
+}
+
 TEST(XmlReaderTest, EmptyInputAndZeroByteEndTheDocument) {
   TECXMLParser parser;
   EXPECT_EQ(Load(parser, "").Name(), "");

@@ -59,6 +59,11 @@ bool DirectoryWritable(const std::string& directory) {
   return ::faccessat(AT_FDCWD, directory.empty() ? "." : directory.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+bool SystemProgramDirectory(const std::string& directory) {
+  const std::string dir = WithTrailingSlash(directory);
+  return dir.starts_with("/usr/") || dir == "/bin/" || dir == "/sbin/";
+}
+
 std::string WithoutExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const auto dot = path.find_last_of('.');
@@ -75,9 +80,10 @@ std::string CurrentExecutablePath() {
 }
 
 InstallationPaths InstallationPaths::FromExecutable(const std::string& executable) {
-  const std::string base =
-      DefaultBasePath(executable, DirectoryWritable(DirectoryOf(Absolute(executable))),
-                      Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+  const std::string directory = DirectoryOf(Absolute(executable));
+  const std::string base = DefaultBasePath(
+      executable, DirectoryWritable(directory) && !SystemProgramDirectory(directory),
+      Environment("XDG_CONFIG_HOME"), Environment("HOME"));
   // The configuration directory may not exist yet on the first start.
   if (base != WithoutExtension(Absolute(executable))) MakeDirectories(DirectoryOf(base));
   return FromBase(executable, base);

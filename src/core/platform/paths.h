@@ -35,6 +35,10 @@ std::string DefaultBasePath(const std::string& executable, bool directory_writab
                             const std::string& config_home, const std::string& home);
 // Whether this user may create files in the directory.
 bool DirectoryWritable(const std::string& directory);
+// Whether the directory is one the system installs programs into (/usr/bin,
+// /usr/local/bin, /bin, /sbin and the like): settings never go there, even
+// for root, who may write to it.
+bool SystemProgramDirectory(const std::string& directory);
 
 // The absolute path of the running executable (/proc/self/exe).
 std::string CurrentExecutablePath();

@@ -1,5 +1,6 @@
 #include "import/spreadsheet/compound_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "import/spreadsheet/sheet_error.h"
@@ -110,6 +111,7 @@ std::string_view CompoundFile::Sector(uint32_t id) const {
 
 std::string CompoundFile::ReadChain(uint32_t start, uint64_t size) const {
   std::string out;
+  out.reserve(std::min<uint64_t>(size, bytes_.size()));
   uint32_t id = start;
   for (uint32_t hops = 0; id != kEndOfChain && out.size() < size; ++hops) {
     if (hops > sector_count_) Damaged("цепочка секторов замкнута в кольцо");
@@ -140,13 +142,36 @@ std::string CompoundFile::ReadMiniChain(uint32_t start, uint64_t size) const {
   return out;
 }
 
-std::optional<std::string> CompoundFile::ReadStream(std::string_view name) const {
+bool CompoundFile::ChainInOrder(uint32_t start, uint64_t size) const {
+  uint64_t length = 0;
+  bool in_order = true;
+  uint32_t id = start;
+  for (uint32_t hops = 0; id != kEndOfChain && length < size; ++hops) {
+    if (hops > sector_count_) Damaged("цепочка секторов замкнута в кольцо");
+    if (id >= fat_.size()) Damaged("сектор " + std::to_string(id) + " вне таблицы размещения");
+    length += Sector(id).size();
+    in_order = in_order && (length >= size || fat_[id] == id + 1);
+    id = fat_[id];
+  }
+  if (length < size) Damaged("поток короче заявленного");
+  return in_order;
+}
+
+std::optional<std::string_view> CompoundFile::ReadStream(std::string_view name,
+                                                         std::string& copy) const {
   for (size_t k = 1; k < entries_.size(); ++k) {
     const Entry& e = entries_[k];
     if (e.type != 2 || !SameAscii(e.name, name)) continue;
     if (e.size > bytes_.size()) Damaged("поток длиннее файла");
-    if (e.start == kNoStream && e.size == 0) return std::string();
-    return e.size < mini_cutoff_ ? ReadMiniChain(e.start, e.size) : ReadChain(e.start, e.size);
+    if (e.start == kNoStream && e.size == 0) return std::string_view();
+    if (e.size < mini_cutoff_) {
+      copy = ReadMiniChain(e.start, e.size);
+    } else if (ChainInOrder(e.start, e.size)) {
+      return bytes_.substr((static_cast<size_t>(e.start) + 1) * sector_size_, e.size);
+    } else {
+      copy = ReadChain(e.start, e.size);
+    }
+    return std::string_view(copy);
   }
   return std::nullopt;
 }

@@ -20,7 +20,10 @@ class CompoundFile {
 
   // The stream with the name (compared without regard to letter case) in the
   // root storage; nothing when there is none. Throws SheetError when damaged.
-  std::optional<std::string> ReadStream(std::string_view name) const;
+  // The bytes are the file's own when the stream's sectors follow each other
+  // in it, as writers usually lay them out; otherwise they are put together
+  // in `copy`.
+  std::optional<std::string_view> ReadStream(std::string_view name, std::string& copy) const;
 
  private:
   struct Entry {
@@ -31,6 +34,8 @@ class CompoundFile {
   };
   std::string_view Sector(uint32_t id) const;
   std::string ReadChain(uint32_t start, uint64_t size) const;
+  // Whether the chain is sectors one after another in the file; checks it as ReadChain does.
+  bool ChainInOrder(uint32_t start, uint64_t size) const;
   std::string ReadMiniChain(uint32_t start, uint64_t size) const;
 
   std::string_view bytes_;

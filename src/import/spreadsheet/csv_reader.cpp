@@ -82,26 +82,35 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-void AddField(SheetCells& cells, uint32_t row, uint32_t column, const std::string& field) {
+void AddField(SheetCells& cells, uint32_t row, uint32_t column, std::string_view field) {
   if (field.empty()) return;
   const std::string_view t = Trimmed(field);
   double value = 0;
   std::string format;
-  if (ReadDate(t, value, format)) {
+  // A date has its first point, a time its colon, after one or two digits.
+  const auto second_or_third = [&](char c) { return t.size() > 2 && (t[1] == c || t[2] == c); };
+  if (second_or_third('.') && ReadDate(t, value, format)) {
     cells.AddNumber(row, column, value, cells.AddFormat(format));
     return;
   }
-  size_t i = 0;
-  bool seconds = false;
-  if (const auto time = TimeAt(t, i, seconds); time && i == t.size()) {
-    cells.AddNumber(row, column, *time, cells.AddFormat(seconds ? "h:mm:ss" : "h:mm"));
-    return;
+  if (second_or_third(':')) {
+    size_t i = 0;
+    bool seconds = false;
+    if (const auto time = TimeAt(t, i, seconds); time && i == t.size()) {
+      cells.AddNumber(row, column, *time, cells.AddFormat(seconds ? "h:mm:ss" : "h:mm"));
+      return;
+    }
   }
   std::string_view number = t;
   const bool percent = !number.empty() && number.back() == '%';
   if (percent) number.remove_suffix(1);
+  if (!percent && ReadPlainDecimal(number, ',', value)) {
+    cells.AddNumber(row, column, value, SheetCells::kGeneralFormat);
+    return;
+  }
   if (ReadDisplayedNumber(number, ',', value)) {
-    const bool exponent = number.find_first_of("eE") != std::string_view::npos;
+    const bool exponent =
+        number.find('e') != std::string_view::npos || number.find('E') != std::string_view::npos;
     const bool decimals = number.find(',') != std::string_view::npos;
     if (percent) {
       cells.AddNumber(row, column, value / 100, cells.AddFormat(decimals ? "0.00%" : "0%"));
@@ -113,59 +122,91 @@ void AddField(SheetCells& cells, uint32_t row, uint32_t column, const std::strin
   cells.AddString(row, column, cells.AddString(field));
 }
 
+bool HasHighBytes(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
 }  // namespace
 
 SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator) {
-  std::string text;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    text = bytes.substr(3);
-  } else {
-    text = Cp1251ToUtf8(bytes);
-  }
+  // The separators, quotes and line ends are the same bytes in both encodings,
+  // so fields are found in the bytes as they are; only a field with letters
+  // beyond ASCII is converted from Windows-1251.
+  const bool utf8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const std::string_view text = utf8 ? bytes.substr(3) : bytes;
   return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
+    // Each field ends at a separator or a line end: room for that many cells.
+    size_t ends = 1;
+    for (const char c : text) ends += c == ';' || c == '\n';
+    cells.Reserve(ends);
     uint32_t row = 1, column = 1;
-    std::string field;
+    std::string quoted, converted;
     size_t i = 0;
     bool line_has_content = false;
-    while (i < text.size()) {
-      const char c = text[i];
-      if (c == '"' && field.empty()) {
-        // A quoted part: up to the quote that is not doubled.
-        ++i;
-        for (;;) {
-          if (i >= text.size()) break;
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field += '"';
-              i += 2;
-              continue;
+    for (;;) {
+      // One field, up to a separator or a line end outside quotes.
+      const size_t start = i;
+      std::string_view field;
+      bool high = false;
+      if (i < text.size() && text[i] == '"') {
+        quoted.clear();
+        while (i < text.size()) {
+          const char c = text[i];
+          if (c == '"' && quoted.empty()) {
+            // A quoted part: up to the quote that is not doubled.
+            for (++i; i < text.size(); ++i) {
+              if (text[i] != '"') {
+                quoted += text[i];
+              } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                quoted += '"';
+                ++i;
+              } else {
+                ++i;
+                break;
+              }
             }
-            ++i;
+          } else if (c == ';' || c == '\r' || c == '\n') {
             break;
+          } else {
+            quoted += c;
+            ++i;
           }
-          field += text[i++];
         }
-        line_has_content = true;
-      } else if (c == ';') {
-        AddField(cells, row, column, field);
-        field.clear();
+        field = quoted;
+        high = HasHighBytes(field);
+      } else {
+        unsigned char bits = 0;  // the high bit tells of letters beyond ASCII
+        for (; i < text.size(); ++i) {
+          const char c = text[i];
+          if (c == ';' || c == '\r' || c == '\n') break;
+          bits |= static_cast<unsigned char>(c);
+        }
+        field = text.substr(start, i - start);
+        high = bits >= 0x80;
+      }
+      line_has_content = line_has_content || i > start;
+      if (!utf8 && high) {
+        converted = Cp1251ToUtf8(field);
+        field = converted;
+      }
+      if (i >= text.size()) {
+        if (line_has_content) AddField(cells, row, column, field);
+        break;
+      }
+      AddField(cells, row, column, field);
+      if (text[i] == ';') {
         if (++column > SheetCells::kMaxColumn) throw SheetError("слишком много столбцов");
         line_has_content = true;
         ++i;
-      } else if (c == '\r' || c == '\n') {
-        AddField(cells, row, column, field);
-        field.clear();
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      } else {
+        i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
         if (++row > SheetCells::kMaxRow) throw SheetError("слишком много строк");
         column = 1;
         line_has_content = false;
-      } else {
-        field += c;
-        line_has_content = true;
-        ++i;
       }
     }
-    if (line_has_content) AddField(cells, row, column, field);
     cells.Finish();
   });
 }

@@ -5,10 +5,15 @@
 // placeholders, grouping, percent, exponents and date and time tokens.
 #include "import/spreadsheet/number_format.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,30 +33,112 @@ const char* const kDayFull[] = {"воскресенье", "понедельни�
 // |value| in decimal: its first 15 significant digits and where the point
 // stands (value = 0.digits × 10^point).
 struct Decimal15 {
-  std::string digits;
+  char digits[15];
   int point = 0;
 };
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number of ordinary size that some decimal of at most 15 significant
+// digits reads back as exactly: that decimal, as n × 10^-places with n of 15
+// digits. The number scaled to 15 digits and rounded gives the candidate (the
+// scaling is off by far less than a half for such a number); n / 10^places
+// is correctly rounded (both are exact doubles), so a match is certain. Such
+// a decimal is the rounding of the number to 15 digits: a double lies far
+// closer to it than half a unit of the 15th digit.
+bool ShortDecimal(double a, uint64_t& n, int& places) {
+  if (!(a >= 1e-5 && a < 1e15)) return false;
+  // Digits before the point, or minus the zeros right after it for a < 1.
+  int leading = 0;
+  while (leading < 15 && a >= kPowersOfTen[leading]) ++leading;
+  if (leading == 0)
+    while (a * kPowersOfTen[1 - leading] < 1) --leading;
+  places = 15 - leading;
+  // Adding and taking away 2^52 rounds a number below 2^52 to a whole one.
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  const double scaled = (a * kPowersOfTen[places] + kTwoTo52) - kTwoTo52;
+  n = static_cast<uint64_t>(scaled);
+  return n >= 100000000000000u && n <= 999999999999999u && scaled / kPowersOfTen[places] == a;
+}
+
+// The 15 digits of a number below 10^15, zeros in front, two at a time.
+void WriteFifteenDigits(uint64_t n, char* out) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+      pairs[2 * k] = static_cast<char>('0' + k / 10);
+      pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+  }();
+  uint32_t high = static_cast<uint32_t>(n / 100000000);  // 7 digits
+  uint32_t low = static_cast<uint32_t>(n % 100000000);   // 8 digits
+  for (int k = 3; k >= 0; --k, low /= 100)
+    std::memcpy(out + 7 + 2 * k, &kPairs[2 * (low % 100)], 2);
+  for (int k = 2; k >= 0; --k, high /= 100)
+    std::memcpy(out + 1 + 2 * k, &kPairs[2 * (high % 100)], 2);
+  out[0] = static_cast<char>('0' + high);
+}
+
+// The digits of a positive finite number rounded to 15 significant digits,
+// zeros added up to 15.
 Decimal15 ToDecimal15(double a) {
-  char buf[40] = {};
-  std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
   Decimal15 d;
-  d.digits.push_back(buf[0]);
-  d.digits.append(buf + 2, 14);
-  d.point = std::atoi(buf + 17) + 1;
+  uint64_t n = 0;
+  int places = 0;
+  if (ShortDecimal(a, n, places)) {
+    WriteFifteenDigits(n, d.digits);
+    d.point = 15 - places;
+    return d;
+  }
+  char buf[48];
+  const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
+  d.digits[0] = buf[0];
+  std::copy(buf + 2, buf + 16, d.digits + 1);
+  int exponent = 0;
+  std::from_chars(buf + (buf[17] == '+' ? 18 : 17), end, exponent);
+  d.point = exponent + 1;
   return d;
 }
 
-// Adds one unit in the last place; a carry out of the first digit moves the point.
-void RoundUp(std::string& digits, int& point) {
-  int i = static_cast<int>(digits.size()) - 1;
-  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-  if (i >= 0) {
-    ++digits[i];
-  } else {
-    digits.insert(digits.begin(), '1');
-    ++point;
+// |value| (positive and finite) rounded half away from zero to the given
+// places: its significant digits, without the zeros that follow them, and
+// where the point stands (value = 0.digits × 10^point). No digits for a value
+// that rounds to zero.
+struct RoundedDigits {
+  char digits[16];
+  int count = 0;
+  int point = 0;
+  // The digit at a place counted from the first significant one; zeros
+  // before and after.
+  char At(int index) const { return index >= 0 && index < count ? digits[index] : '0'; }
+};
+
+RoundedDigits RoundDigits(double a, int decimals) {
+  RoundedDigits r;
+  const Decimal15 d = ToDecimal15(a);
+  const int keep = d.point + decimals;
+  if (keep < 0) return r;
+  r.count = std::min(keep, 15);
+  r.point = d.point;
+  std::copy(d.digits, d.digits + r.count, r.digits);
+  if (keep < 15 && d.digits[keep] >= '5') {
+    // One unit more in the last place; a carry out of the first digit moves the point.
+    int i = r.count - 1;
+    while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
+    if (i >= 0) {
+      ++r.digits[i];
+    } else {
+      std::copy_backward(r.digits, r.digits + r.count, r.digits + r.count + 1);
+      r.digits[0] = '1';
+      ++r.count;
+      ++r.point;
+    }
   }
+  while (r.count > 0 && r.digits[r.count - 1] == '0') --r.count;
+  return r;
 }
 
 // |value| rounded half away from zero to the given places: the integer digits
@@ -60,23 +147,25 @@ void RoundFixed(double a, int decimals, std::string& integer, std::string& fract
   integer.clear();
   fraction.assign(decimals, '0');
   if (!(a > 0) || !std::isfinite(a)) return;
-  Decimal15 d = ToDecimal15(a);
-  int keep = d.point + decimals;
-  if (keep < 0) return;
-  std::string kept = d.digits.substr(0, std::min(keep, 15));
-  if (keep < 15 && d.digits[keep] >= '5') RoundUp(kept, d.point);
-  kept.resize(d.point + decimals, '0');
-  if (d.point > 0) {
-    integer = kept.substr(0, d.point);
-    fraction = kept.substr(d.point);
-  } else {
-    fraction = std::string(-d.point, '0') + kept;
-  }
+  const RoundedDigits r = RoundDigits(a, decimals);
+  if (r.count == 0) return;
+  for (int i = 0; i < r.point; ++i) integer += r.At(i);
+  for (int i = 0; i < decimals; ++i) fraction[i] = r.At(r.point + i);
+}
+
+// Appends n with at least `width` digits.
+void AppendPadded(std::string& out, long long n, int width) {
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, n < 0 ? -n : n).ptr;
+  if (n < 0) out += '-';
+  const int count = static_cast<int>(end - buf);
+  if (count < width) out.append(width - count, '0');
+  out.append(buf, static_cast<size_t>(count));
 }
 
 std::string Padded(long long n, int width) {
-  std::string s = std::to_string(n);
-  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+  std::string s;
+  AppendPadded(s, n, width);
   return s;
 }
 
@@ -84,33 +173,45 @@ std::string Padded(long long n, int width) {
 // exponent only for magnitudes of 10^16 and more or below 10^-9.
 std::string GeneralNumber(double v, char sep) {
   if (v == 0 || !std::isfinite(v)) return "0";
-  std::string out = v < 0 ? "-" : "";
+  char buf[64];
+  char* p = buf;
+  if (v < 0) *p++ = '-';
   const double a = std::fabs(v);
   if (a < 1e16 && a == std::floor(a)) {
-    char buf[32] = {};
-    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 0);
-    return out + buf;
+    p = std::to_chars(p, buf + sizeof buf, static_cast<uint64_t>(a)).ptr;
+    return std::string(buf, p);
   }
-  Decimal15 d = ToDecimal15(a);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  const Decimal15 d = ToDecimal15(a);
+  int count = 15;
+  while (count > 1 && d.digits[count - 1] == '0') --count;
+  const char* digits = d.digits;
   const int exponent = d.point - 1;
   if (exponent >= 16 || exponent < -9) {
-    out += d.digits[0];
-    if (d.digits.size() > 1) out += sep + d.digits.substr(1);
-    out += exponent < 0 ? "E-" : "E+";
-    out += Padded(std::abs(exponent), exponent < 0 ? 2 : 3);
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = sep;
+      p = std::copy(digits + 1, digits + count, p);
+    }
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    std::string out(buf, p);
+    AppendPadded(out, std::abs(exponent), exponent < 0 ? 2 : 3);
     return out;
   }
   if (d.point <= 0) {
-    out += "0";
-    out += sep;
-    out += std::string(-d.point, '0') + d.digits;
-  } else if (static_cast<int>(d.digits.size()) <= d.point) {
-    out += d.digits + std::string(d.point - d.digits.size(), '0');
+    *p++ = '0';
+    *p++ = sep;
+    p = std::fill_n(p, -d.point, '0');
+    p = std::copy(digits, digits + count, p);
+  } else if (count <= d.point) {
+    p = std::copy(digits, digits + count, p);
+    p = std::fill_n(p, d.point - count, '0');
   } else {
-    out += d.digits.substr(0, d.point) + sep + d.digits.substr(d.point);
+    p = std::copy(digits, digits + d.point, p);
+    *p++ = sep;
+    p = std::copy(digits + d.point, digits + count, p);
   }
-  return out;
+  return std::string(buf, p);
 }
 
 enum class Tok {
@@ -583,42 +684,123 @@ std::string_view BuiltinNumberFormat(int id) {
 namespace {
 
 // A section of a code, tokenized once.
+// The fixed formats schedules use most ("0", "0.00", "#,##0.00", "0%"):
+// digit places, grouping, decimals of "0" and percent signs at the end, with
+// nothing else in the section. Shown without walking the tokens.
+struct SimpleFixed {
+  int integer_zeros = 0;
+  int decimals = 0;
+  int percent = 0;
+  bool point = false;
+  bool grouping = false;
+};
+
+std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
+  SimpleFixed f;
+  size_t k = 0;
+  bool digit = false;
+  for (; k < tokens.size(); ++k) {
+    const Tok kind = tokens[k].kind;
+    if (kind == Tok::kComma) {
+      const bool between_digits =
+          digit && k + 1 < tokens.size() &&
+          (tokens[k + 1].kind == Tok::kZero || tokens[k + 1].kind == Tok::kHash);
+      if (!between_digits) return std::nullopt;
+      f.grouping = true;
+    } else if (kind == Tok::kZero) {
+      digit = true;
+      ++f.integer_zeros;
+    } else if (kind == Tok::kHash && f.integer_zeros == 0) {
+      digit = true;
+    } else {
+      break;
+    }
+  }
+  if (!digit) return std::nullopt;
+  if (k < tokens.size() && tokens[k].kind == Tok::kPoint) {
+    f.point = true;
+    for (++k; k < tokens.size() && tokens[k].kind == Tok::kZero; ++k) ++f.decimals;
+  }
+  for (; k < tokens.size() && tokens[k].kind == Tok::kPercent; ++k) ++f.percent;
+  if (k != tokens.size()) return std::nullopt;
+  return f;
+}
+
+// What FormatFixed gives for such a section, with the sign in front when the
+// number is negative and shows a digit other than zero.
+std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign) {
+  double a = std::fabs(value);
+  for (int k = 0; k < f.percent; ++k) a *= 100;
+  RoundedDigits r;
+  if (a > 0 && std::isfinite(a)) r = RoundDigits(a, f.decimals);
+  std::string out;
+  const int integer_digits = r.count > 0 ? std::max(r.point, 0) : 0;
+  const int width = std::max(integer_digits, f.integer_zeros);
+  out.reserve(static_cast<size_t>(width) * 2 + f.decimals + 8);
+  if (sign && value < 0 && r.count > 0) out += '-';
+  for (int i = 0; i < width; ++i) {
+    if (f.grouping && i > 0 && (width - i) % 3 == 0) out += kGroupSeparator;
+    out += r.At(i - (width - integer_digits));
+  }
+  if (f.point) {
+    out += separator;
+    for (int i = 0; i < f.decimals; ++i) out += r.At(r.point + i);
+  }
+  out.append(f.percent, '%');
+  return out;
+}
+
 struct ParsedSection {
   std::vector<Token> tokens;
   bool has_date = false;
   bool has_digits = false;
   bool has_general = false;
+  std::optional<SimpleFixed> simple;
 };
 
-std::vector<ParsedSection> ParseCode(std::string_view code) {
-  std::vector<ParsedSection> out;
+}  // namespace
+
+struct NumberFormat::Sections {
+  std::vector<ParsedSection> list;
+};
+
+namespace {
+
+NumberFormat::Sections ParseCode(std::string_view code) {
+  NumberFormat::Sections out;
   for (const std::string_view section : Sections(code)) {
-    ParsedSection parsed{Tokenize(section)};
+    ParsedSection parsed;
+    parsed.tokens = Tokenize(section);
     for (const Token& t : parsed.tokens) {
       parsed.has_date = parsed.has_date || IsDateToken(t.kind);
       parsed.has_digits = parsed.has_digits || IsDigitToken(t.kind);
       parsed.has_general = parsed.has_general || t.kind == Tok::kGeneral;
     }
-    out.push_back(std::move(parsed));
+    parsed.simple = AsSimpleFixed(parsed.tokens);
+    out.list.push_back(std::move(parsed));
   }
   return out;
 }
 
-// Sheets use a handful of codes for many cells: each is parsed once.
-const std::vector<ParsedSection>& Parsed(std::string_view code) {
-  thread_local std::unordered_map<std::string, std::vector<ParsedSection>> cache;
+// Callers that format one cell at a time share the codes parsed before.
+const NumberFormat& Prepared(std::string_view code) {
+  thread_local std::unordered_map<std::string, NumberFormat> cache;
   const auto found = cache.find(std::string(code));
   if (found != cache.end()) return found->second;
   if (cache.size() >= 1024) cache.clear();
-  return cache.emplace(std::string(code), ParseCode(code)).first->second;
+  return cache.emplace(std::string(code), NumberFormat(code)).first->second;
 }
 
 }  // namespace
 
-std::string FormatCellNumber(double value, std::string_view format_code,
-                             const NumberDisplay& display) {
-  if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
-  const std::vector<ParsedSection>& sections = Parsed(format_code);
+NumberFormat::NumberFormat(std::string_view code)
+    : code_(code),
+      general_(code == "General"),
+      sections_(general_ ? nullptr : std::make_shared<const Sections>(ParseCode(code))) {}
+
+std::string NumberFormat::Show(double value, const NumberDisplay& display) const {
+  if (general_) return GeneralNumber(value, display.decimal_separator);
+  const std::vector<ParsedSection>& sections = sections_->list;
   size_t index = 0;
   bool own_sign = false;  // the section writes the sign itself
   if (value < 0 && sections.size() >= 2 && !sections[1].tokens.empty()) {
@@ -630,6 +812,8 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   const ParsedSection& section = sections[index];
   const std::vector<Token>& tokens = section.tokens;
   if (section.has_date) return FormatDateTime(value, tokens, display.date1904);
+  if (section.simple)
+    return ShowSimpleFixed(value, *section.simple, display.decimal_separator, !own_sign);
   if (!section.has_digits && !section.has_general) {
     // A code without placeholders ("@" or bare text) shows the number as General
     // unless it is all literal, as a zero section "-" is.
@@ -648,7 +832,16 @@ std::string FormatCellNumber(double value, std::string_view format_code,
   return text;
 }
 
-bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
+std::string FormatCellNumber(double value, std::string_view format_code,
+                             const NumberDisplay& display) {
+  if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
+  return Prepared(format_code).Show(value, display);
+}
+
+namespace {
+
+// Any displayed number: grouping blanks, an exponent and long digit runs.
+bool ReadDisplayedNumberInFull(std::string_view text, char decimal_separator, double& value) {
   std::string plain;
   size_t i = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -690,6 +883,38 @@ bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& 
   if (i != text.size()) return false;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   return error == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value) {
+  // A whole number up to 2^53 is exact in a double, and so is a power of ten
+  // up to 10^22, so one division gives the correctly rounded number.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  uint64_t mantissa = 0;
+  const char* const first = p;
+  for (; p < end && is_digit(*p) && p - first < 19; ++p) mantissa = mantissa * 10 + (*p - '0');
+  int digits = static_cast<int>(p - first), places = 0;
+  if (p < end && *p == decimal_separator) {
+    const char* const fraction = ++p;
+    for (; p < end && is_digit(*p) && digits + (p - fraction) < 19; ++p)
+      mantissa = mantissa * 10 + (*p - '0');
+    places = static_cast<int>(p - fraction);
+    digits += places;
+  }
+  if (p != end || digits == 0 || mantissa > (uint64_t{1} << 53) || places > 22) return false;
+  value = static_cast<double>(mantissa) / kPowersOfTen[places];
+  if (negative) value = -value;
+  return true;
+}
+
+bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
+  return ReadPlainDecimal(text, decimal_separator, value) ||
+         ReadDisplayedNumberInFull(text, decimal_separator, value);
 }
 
 }  // namespace trelvo

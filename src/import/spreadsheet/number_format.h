@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,30 @@ std::string_view BuiltinNumberFormat(int id);
 std::string FormatCellNumber(double value, std::string_view format_code,
                              const NumberDisplay& display);
 
+// A format code made ready once for the many cells that share it.
+class NumberFormat {
+ public:
+  explicit NumberFormat(std::string_view code);
+  const std::string& code() const { return code_; }
+  // The same text as FormatCellNumber with this code.
+  std::string Show(double value, const NumberDisplay& display) const;
+
+  struct Sections;
+
+ private:
+  std::string code_;
+  bool general_ = false;
+  std::shared_ptr<const Sections> sections_;
+};
+
 // The number a displayed text stands for, read the way it is shown: an
 // optional sign, digits that may be grouped by blanks or no-break spaces,
 // the decimal separator and an exponent. False when the text is not one.
 bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value);
+
+// A plain decimal ("-12,375"): an optional sign, digits and at most one
+// separator, at most 15 significant digits; the quick case of the above.
+// False for anything else, which the caller then reads the general way.
+bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value);
 
 }  // namespace trelvo

@@ -16,11 +16,17 @@ uint32_t SheetCells::AddString(std::string_view text) {
 }
 
 uint16_t SheetCells::AddFormat(std::string_view code) {
-  const auto found = std::find(formats_.begin(), formats_.end(), code);
-  if (found != formats_.end()) return static_cast<uint16_t>(found - formats_.begin());
-  if (formats_.size() > 0x3FFF) throw SheetError("слишком много числовых форматов");
-  formats_.emplace_back(code);
-  return static_cast<uint16_t>(formats_.size() - 1);
+  if (formats_[last_format_].code() == code) return last_format_;
+  const auto found = std::find_if(formats_.begin(), formats_.end(),
+                                  [&](const NumberFormat& f) { return f.code() == code; });
+  if (found != formats_.end()) {
+    last_format_ = static_cast<uint16_t>(found - formats_.begin());
+  } else {
+    if (formats_.size() > 0x3FFF) throw SheetError("слишком много числовых форматов");
+    formats_.emplace_back(code);
+    last_format_ = static_cast<uint16_t>(formats_.size() - 1);
+  }
+  return last_format_;
 }
 
 void SheetCells::Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind) {
@@ -83,11 +89,15 @@ std::string SheetCells::Text(uint32_t row, uint32_t column) const {
         return c.row != key.first ? c.row < key.first : c.column < key.second;
       });
   if (found == cells_.end() || found->row != row || found->column != column) return {};
-  switch (found->kind()) {
-    case Kind::kNumber: return FormatCellNumber(found->number, formats_[found->format()], display);
-    case Kind::kBoolean: return found->number != 0 ? "ИСТИНА" : "ЛОЖЬ";
+  return TextOf(*found);
+}
+
+std::string SheetCells::TextOf(const Cell& cell) const {
+  switch (cell.kind()) {
+    case Kind::kNumber: return formats_[cell.format()].Show(cell.number, display);
+    case Kind::kBoolean: return cell.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
     case Kind::kString:
-    case Kind::kError: return std::string(String(static_cast<uint32_t>(found->number)));
+    case Kind::kError: return std::string(String(static_cast<uint32_t>(cell.number)));
   }
   return {};
 }

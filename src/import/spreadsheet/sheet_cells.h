@@ -20,6 +20,9 @@ class SheetCells {
   static constexpr uint32_t kMaxRow = 1u << 20;
   static constexpr uint32_t kMaxColumn = 1u << 14;
 
+  // The number of the "General" format, which every sheet has.
+  static constexpr uint16_t kGeneralFormat = 0;
+
   // A text kept in the pool, by its number.
   uint32_t AddString(std::string_view text);
   // A number format code, by its number (the same code gets the same number).
@@ -44,6 +47,12 @@ class SheetCells {
   void ForEach(Visit&& visit) const {
     for (const Cell& c : cells_) visit(c.row, c.column);
   }
+  // Every filled cell with the text it shows, in row then column order,
+  // without looking each one up.
+  template <typename Visit>
+  void ForEachText(Visit&& visit) const {
+    for (const Cell& c : cells_) visit(c.row, c.column, TextOf(c));
+  }
 
   NumberDisplay display;
 
@@ -64,11 +73,13 @@ class SheetCells {
   }
   void Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind);
   std::string_view String(uint32_t id) const;
+  std::string TextOf(const Cell& cell) const;
 
   std::vector<Cell> cells_;
   std::string pool_;
   std::vector<uint32_t> string_ends_;
-  std::vector<std::string> formats_{"General"};
+  std::vector<NumberFormat> formats_{NumberFormat("General")};
+  uint16_t last_format_ = 0;  // readers ask for the same code many times in a row
   bool sorted_ = true;
 };
 

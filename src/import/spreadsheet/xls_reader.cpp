@@ -26,6 +26,7 @@ enum Record : uint16_t {
   kXf = 0x00E0,
   kSst = 0x00FC,
   kLabelSst = 0x00FD,
+  kDimensions = 0x0200,
   kNumber = 0x0203,
   kLabel = 0x0204,
   kBoolErr = 0x0205,
@@ -253,8 +254,8 @@ class XlsWorkbook {
 
   uint16_t FormatOf(uint16_t xf) {
     if (xf >= xf_format_ids_.size()) return 0;
-    const auto cached = xf_formats_.find(xf);
-    if (cached != xf_formats_.end()) return cached->second;
+    if (xf_formats_.size() != xf_format_ids_.size()) xf_formats_.assign(xf_format_ids_.size(), -1);
+    if (xf_formats_[xf] >= 0) return static_cast<uint16_t>(xf_formats_[xf]);
     const uint16_t id = xf_format_ids_[xf];
     const auto custom = formats_.find(id);
     const uint16_t format = cells_.AddFormat(
@@ -271,6 +272,11 @@ class XlsWorkbook {
       switch (r.type) {
         case kEof: return;
         case kBof: Damaged("вложенный лист");
+        case kDimensions:
+          // First row, last row + 1, first column, last column + 1: room for the cells.
+          if (d.size() >= 12 && At32(d, 4) > At32(d, 0) && At16(d, 10) > At16(d, 8))
+            cells_.Reserve(size_t{At32(d, 4) - At32(d, 0)} * (At16(d, 10) - At16(d, 8)));
+          break;
         case kNumber:
           cells_.AddNumber(Row(d), Column(d), AtDouble(d, 6), FormatOf(At16(d, 4)));
           break;
@@ -348,7 +354,7 @@ class XlsWorkbook {
   SheetCells& cells_;
   std::map<uint16_t, std::string> formats_;
   std::vector<uint16_t> xf_format_ids_;
-  std::map<uint16_t, uint16_t> xf_formats_;
+  std::vector<int> xf_formats_;  // the sheet's format of each XF, -1 until asked for
   uint32_t sst_first_ = 0;
   uint32_t sst_count_ = 0;
   bool sheet_found_ = false;
@@ -361,9 +367,10 @@ class XlsWorkbook {
 SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator) {
   return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     const CompoundFile file(bytes);
-    std::optional<std::string> stream = file.ReadStream("Workbook");
+    std::string copy;
+    const std::optional<std::string_view> stream = file.ReadStream("Workbook", copy);
     if (!stream) {
-      if (file.ReadStream("Book"))
+      if (file.ReadStream("Book", copy))
         throw SheetError("книга Excel 5.0/95 и более старые не поддерживаются");
       throw SheetError("файл не является книгой Excel (.xls)");
     }

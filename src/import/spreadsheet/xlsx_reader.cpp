@@ -337,9 +337,12 @@ class XlsxWorkbook {
       cells_.AddError(row, column, cells_.AddString(value));
     } else {
       double number = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (error != std::errc() || end != value.data() + value.size())
-        throw SheetError("неверное число " + value);
+      if (value[0] == '+' || !ReadPlainDecimal(value, '.', number)) {
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size())
+          throw SheetError("неверное число " + value);
+      }
       cells_.AddNumber(row, column, number, format);
     }
   }

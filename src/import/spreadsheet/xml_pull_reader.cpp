@@ -29,7 +29,7 @@ void AppendCharacter(unsigned long code, std::string& out) {
 
 XmlPullReader::XmlPullReader(Source source) : source_(std::move(source)) {}
 
-bool XmlPullReader::Have(size_t n) {
+bool XmlPullReader::ReadMore(size_t n) {
   while (buffer_.size() - pos_ < n) {
     if (eof_) return false;
     if (buffer_.size() - pos_ > kMaxToken) throw SheetError("слишком длинный элемент XML");
@@ -68,15 +68,25 @@ size_t XmlPullReader::FindText(std::string_view s, size_t from) {
 }
 
 std::string_view XmlPullReader::Attribute(std::string_view local_name) const {
-  for (const auto& [name, value] : attributes_)
-    if (name == local_name) return value;
+  for (const auto& attribute : attributes_)
+    if (attribute.name == local_name) return attribute.value;
   return {};
 }
 
 bool XmlPullReader::HasAttribute(std::string_view local_name) const {
   for (const auto& attribute : attributes_)
-    if (attribute.first == local_name) return true;
+    if (attribute.name == local_name) return true;
   return false;
+}
+
+std::string_view XmlPullReader::Decoded(std::string_view raw, std::string& out) const {
+  for (const char c : raw) {
+    if (c == '&' || c == '\r') {
+      Decode(raw, out);
+      return out;
+    }
+  }
+  return raw;
 }
 
 void XmlPullReader::Decode(std::string_view raw, std::string& out) const {
@@ -131,12 +141,15 @@ XmlPullReader::Event XmlPullReader::Next() {
     pending_end_ = Event::kEndOfInput;
     return Event::kEnd;
   }
+  // What the last event pointed into may move as the buffer is refilled.
+  name_ = {};
+  attributes_.clear();
   for (;;) {
     if (!Have(1)) return Event::kEndOfInput;
     if (buffer_[pos_] != '<') {
       size_t end = Find('<', 0);
       if (end == std::string::npos) end = buffer_.size() - pos_;
-      Decode(std::string_view(buffer_).substr(pos_, end), text_);
+      text_ = Decoded(std::string_view(buffer_).substr(pos_, end), decoded_text_);
       pos_ += end;
       return Event::kText;
     }
@@ -156,7 +169,7 @@ XmlPullReader::Event XmlPullReader::Next() {
       } else if (head == "<![CDATA[") {
         const size_t end = FindText("]]>", 9);
         if (end == std::string::npos) throw SheetError("XML обрывается");
-        text_.assign(buffer_, pos_ + 9, end - 9);
+        text_ = std::string_view(buffer_).substr(pos_ + 9, end - 9);
         pos_ += end + 3;
         return Event::kText;
       } else {
@@ -175,16 +188,21 @@ XmlPullReader::Event XmlPullReader::ReadTag() {
   // The tag ends at the first '>' outside a quoted attribute value.
   size_t i = 1;
   char quote = 0;
-  for (;; ++i) {
-    if (pos_ + i >= buffer_.size() && !Have(i + 1)) throw SheetError("XML обрывается");
-    const char c = buffer_[pos_ + i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
+  for (;;) {
+    const char* p = buffer_.data() + pos_;
+    const size_t available = buffer_.size() - pos_;
+    for (; i < available; ++i) {
+      const char c = p[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '>') {
+        break;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      }
     }
+    if (i < available) break;
+    if (!Have(i + 1)) throw SheetError("XML обрывается");
   }
   std::string_view raw = std::string_view(buffer_).substr(pos_ + 1, i - 1);
   pos_ += i + 1;
@@ -197,6 +215,7 @@ XmlPullReader::Event XmlPullReader::ReadTag() {
   if (k == 0) throw SheetError("ошибка в XML: тег без имени");
   name_ = LocalName(raw.substr(0, k));
   attributes_.clear();
+  size_t decoded = 0;
   if (end_tag) return Event::kEnd;
   while (k < raw.size()) {
     while (k < raw.size() && IsBlank(raw[k])) ++k;
@@ -214,9 +233,11 @@ XmlPullReader::Event XmlPullReader::ReadTag() {
     const char q = raw[k++];
     const size_t end = raw.find(q, k);
     if (end == std::string_view::npos) throw SheetError("ошибка в XML: незакрытая кавычка");
-    std::string value;
-    Decode(raw.substr(k, end - k), value);
-    attributes_.emplace_back(std::string(LocalName(name)), std::move(value));
+    const std::string_view raw_value = raw.substr(k, end - k);
+    if (decoded == decoded_values_.size()) decoded_values_.emplace_back();
+    const std::string_view value = Decoded(raw_value, decoded_values_[decoded]);
+    if (value.data() != raw_value.data()) ++decoded;
+    attributes_.push_back({LocalName(name), value});
     k = end + 1;
   }
   if (self_closing) pending_end_ = Event::kEnd;

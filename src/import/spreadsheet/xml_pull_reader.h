@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ namespace trelvo {
 // a shared-string table of 100 MB would take many times its size as a
 // document tree. Element and attribute names lose their namespace prefix;
 // the five named entities and character references are decoded. Anything
-// malformed throws SheetError.
+// malformed throws SheetError. Names, attributes and texts stay valid until
+// the next call of Next().
 class XmlPullReader {
  public:
   // Fills the buffer with up to size bytes; 0 at the end of the stream.
@@ -32,21 +34,31 @@ class XmlPullReader {
 
  private:
   // Makes at least n bytes from pos_ available; false at the end of input.
-  bool Have(size_t n);
+  bool Have(size_t n) { return buffer_.size() - pos_ >= n || ReadMore(n); }
+  bool ReadMore(size_t n);
   // The index of c at or after pos_ + from, reading on as needed; npos at the end.
   size_t Find(char c, size_t from);
   size_t FindText(std::string_view s, size_t from);
   Event ReadTag();
   void Decode(std::string_view raw, std::string& out) const;
+  // raw itself when it holds nothing to decode, else its decoded copy in out.
+  std::string_view Decoded(std::string_view raw, std::string& out) const;
 
   Source source_;
   std::string buffer_;
   size_t pos_ = 0;
   bool eof_ = false;
   Event pending_end_ = Event::kEndOfInput;  // a self-closing tag's end
-  std::string name_;
-  std::string text_;
-  std::vector<std::pair<std::string, std::string>> attributes_;
+  // Views into the buffer, or into the decoded copies below.
+  std::string_view name_;
+  std::string_view text_;
+  std::string decoded_text_;
+  struct Attribute_ {
+    std::string_view name;
+    std::string_view value;
+  };
+  std::vector<Attribute_> attributes_;
+  std::deque<std::string> decoded_values_;  // stay in place as more are added
 };
 
 }  // namespace trelvo

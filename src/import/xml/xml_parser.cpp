@@ -255,11 +255,15 @@ void TECXMLParser::ReadPlainTokens(TXMLTokenizer& tokenizer, TXMLItem*& current)
     }
     if (second == '?') {
       // "<?xml…>" is a declaration, which only a stylesheet's makes a difference.
+      // One with a line break is left to the tokenizer, which drops line
+      // breaks before the stylesheet is looked for.
       size_t end = pos + 2;
-      while (end < size && in[end] != '>' && in[end] != 0) ++end;
+      bool line_break = false;
+      for (; end < size && in[end] != '>' && in[end] != 0; ++end)
+        line_break = line_break || in[end] == '\r' || in[end] == '\n';
       if (end == size || in[end] == 0) break;
       const std::string_view token(in + pos, end + 1 - pos);
-      if (!StartsWithIgnoreCase(token, "<?xml") ||
+      if (line_break || !StartsWithIgnoreCase(token, "<?xml") ||
           FindIgnoreCase(token, "XML-STYLESHEET") != std::string_view::npos)
         break;
       pos = end + 1;
