@@ -3,8 +3,11 @@
 // load at start-up, and the minute curve with its gaps maps onto it directly.
 #include "ui/schedule_chart.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -86,6 +89,7 @@ QPolygonF Simplified(const QPolygonF& points, double tolerance) {
 ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent), differing_(kDayMinutes + 1) {
   setObjectName(QStringLiteral("ScheduleChart"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.9);
   setFont(small);
@@ -165,6 +169,7 @@ void ScheduleChart::paintEvent(QPaintEvent*) {
   const int legend_height = fm.height() + 4;
   const QRect plot(label_width + 8, legend_height + 2, width() - label_width - 8 - 10,
                    height() - legend_height - 2 - fm.height() - 5);
+  plot_ = plot;
   if (plot.width() < 20 || plot.height() < 20) return;
 
   const auto x_of = [&](double minute) {
@@ -287,6 +292,39 @@ void ScheduleChart::paintEvent(QPaintEvent*) {
       });
     }
   }
+}
+
+QString ScheduleChart::MinuteText(int minute) const {
+  const auto value_text = [](float v) {
+    return QString::number(v, 'f', 3)
+        .remove(QRegularExpression(QStringLiteral("\\.?0+$")))
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+  };
+  QString text = QStringLiteral("%1:%2").arg(minute / 60).arg(minute % 60, 2, 10, QLatin1Char('0'));
+  for (int i = 0; i < kSeries; ++i) {
+    if (series_[i].empty) continue;
+    const auto& v = series_[i].minutes[minute];
+    text +=
+        QStringLiteral("\n%1: %2").arg(series_[i].name, v ? value_text(*v) : QStringLiteral("-"));
+    for (const Held& h : held_) {
+      if (h.index != i) continue;
+      const auto& held = h.minutes[minute];
+      text += QStringLiteral(", в ОИК %1").arg(held ? value_text(*held) : QStringLiteral("нет"));
+    }
+  }
+  return text;
+}
+
+void ScheduleChart::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (!plot_.adjusted(-4, 0, 4, 0).contains(at.toPoint())) {
+    QToolTip::hideText();
+    return;
+  }
+  const int minute = std::clamp(
+      static_cast<int>(std::lround((at.x() - plot_.left()) * kDayMinutes / plot_.width())), 0,
+      kDayMinutes);
+  QToolTip::showText(event->globalPosition().toPoint(), MinuteText(minute), this);
 }
 
 }  // namespace trelvo::ui

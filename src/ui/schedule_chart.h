@@ -37,11 +37,15 @@ class ScheduleChart : public QWidget {
   bool showing_held() const { return !held_.empty(); }
 
   static QColor SeriesColour(int index);
+  // The line a pointer over the chart shows: the minute and each series' value
+  // there, with the OIK's where it was read.
+  QString MinuteText(int minute) const;
   QSize sizeHint() const override { return {400, 170}; }
   QSize minimumSizeHint() const override { return {200, 110}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   struct Series {
@@ -61,6 +65,7 @@ class ScheduleChart : public QWidget {
   std::array<Series, kSeries> series_;
   std::vector<Held> held_;
   std::vector<bool> differing_;  // per minute, over every series
+  QRect plot_;                   // where the last paint put the plot
 };
 
 }  // namespace trelvo::ui

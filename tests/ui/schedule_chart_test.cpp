@@ -77,6 +77,7 @@ TEST_F(ScheduleChartTest, WhatTheOikHoldsIsComparedWithTheGrid) {
   QTest::mouseClick(page->oik_button(), Qt::LeftButton);
   EXPECT_TRUE(page->chart()->showing_held());
   EXPECT_EQ(page->oik_summary()->text(), "Расходятся 30 минут в 1 серии");
+  EXPECT_EQ(page->chart()->MinuteText(15), "0:15\nГрафик 1: 40, в ОИК 25");
   // An edit that puts the grid back is compared at once, without reading again.
   TypeInto(2, 1, "40");
   EXPECT_EQ(page->oik_summary()->text(), "Совпадает с ОИК");
