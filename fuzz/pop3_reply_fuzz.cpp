@@ -1,5 +1,5 @@
 // Bytes from a mail server, handed over in pieces of varying size: the status
-// lines and a multi-line reply read into a letter's text, whatever arrives.
+// lines and a multi-line reply read into a letter's sender and text, whatever arrives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.ReadStatus();
     trelvo::MailLetterBuilder letter;
     reader.ReadMultiline([&letter](std::string_view line) { letter.AddLine(line); });
-    (void)letter.TakeText();
+    (void)letter.TakeLetter();
     reader.ReadStatus();
   } catch (const trelvo::Pop3Error&) {
   }

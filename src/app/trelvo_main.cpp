@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   // Pictures and start-up figures are taken without the gateway coming up.
   if (measuring) actions.toggle_gateway = nullptr;
   form.SetActions(std::move(actions));
+  form.AttachGatewayStatus(station.status());
   QObject::connect(&form, &trelvo::ui::TForm1::Closed, &app, &QApplication::quit);
   form.StartUp();
   form.show();

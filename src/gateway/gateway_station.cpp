@@ -16,15 +16,21 @@ namespace trelvo {
 GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers& timers)
     : ws_(ws),
       timers_(timers),
-      oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())) {
-  RegisterImporter(".xml",
-                   [this](const std::string& path) { ImportXmlFile(ws_, oik_.get(), path, true); });
+      oik_(std::make_unique<OikEmulator>(ws.paths().oik_store, ws.clock())),
+      status_(ws.clock()) {
+  RegisterImporter(".xml", [this](const std::string& path) {
+    return ImportXmlFile(ws_, oik_.get(), path, true);
+  });
   for (const char* extension : {".xlsx", ".xls", ".csv"}) {
     RegisterImporter(extension, [this, extension](const std::string& path) {
-      ImportSpreadsheetFile(ws_, *oik_, path, extension);
+      return ImportSpreadsheetFile(ws_, *oik_, path, extension);
     });
   }
+  importers_.SetOutcomeListener([this](const std::string& file_name, ImportOutcome outcome) {
+    status_.FileHandled(file_name, outcome);
+  });
   mail_poll_ = std::make_unique<MailPoll>(ws, timers, *oik_);
+  mail_poll_->set_listener(&status_);
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);
   gateway_->set_mail_poll(mail_poll_.get());
   gateway_->open_import_settings = [this] { ShowImportSettings(); };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/import_settings.h"
+#include "gateway/gateway_status.h"
 #include "import/new_file_dispatch.h"
 
 namespace trelvo {
@@ -20,7 +21,8 @@ class Workstation;
 // extension, the gateway control over them, and the main thread's timers that
 // the gateway's periodic work (the mail poll) runs on. main(), the headless gateway and
 // the window tests all build one, so the window's "Отправить в ОИК", "Открыть…"
-// and "Старт" run the same wiring everywhere.
+// and "Старт" run the same wiring everywhere. It keeps the gateway's status:
+// every file of the watched directory and every letter ends up there.
 class GatewayStation {
  public:
   // The OIK client is the emulator over the installation's store; the XML
@@ -41,6 +43,7 @@ class GatewayStation {
   GatewayControl& gateway() { return *gateway_; }
   MailPoll& mail_poll() { return *mail_poll_; }
   Timers& timers() { return timers_; }
+  GatewayStatus& status() { return status_; }
 
   // "Отправить в ОИК": the day of the schedule page shown, over a connection of its own.
   void SendShownDay();
@@ -65,6 +68,8 @@ class GatewayStation {
   Timers& timers_;
   std::unique_ptr<OikClient> oik_;
   NewFileImporters importers_;
+  // Before the mail poll, which tells it of its end.
+  GatewayStatus status_;
   std::unique_ptr<MailPoll> mail_poll_;
   // Last, so that it stops before the client and the importers go.
   std::unique_ptr<GatewayControl> gateway_;

@@ -150,6 +150,7 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFile
     journal.AddPaneLine(JournalPane::kMemIn,
                         "Файл " + Quoted(file_name) + " не загружен: это не обычный файл");
     journal.WriteJournal(" Файл " + path + " не загружен: это не обычный файл");
+    importers.Finished(file_name, ImportOutcome::kNotLoaded);
     return;
   }
   // Until the file is handled, a program killed in between imports it at its next start.
@@ -170,16 +171,21 @@ void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFile
       ws.op().ShowDialogMessage("Ошибка!\r\nНе удается открыть файл " + path, DialogType::kError,
                                 DialogButtons::kOk);
     }
+    importers.Finished(file_name, ImportOutcome::kNotLoaded);
     return;
   }
+  const FileImporter* import = importers.Find(extension);
+  if (import == nullptr) return;
+  ImportOutcome outcome = ImportOutcome::kNotLoaded;
   try {
-    if (const FileImporter* import = importers.Find(extension)) (*import)(path);
+    outcome = (*import)(path);
   } catch (const std::exception& e) {
     // The watcher must go on with later files whatever one import did.
     const std::string line = "Ошибка импорта файла " + Quoted(file_name) + ": " + e.what();
     journal.AddPaneLine(JournalPane::kMemIn, line);
     journal.WriteJournal(" " + line);
   }
+  importers.Finished(file_name, outcome);
 }
 
 DirectoryWatch::DirectoryWatch(Workstation& ws, MainThread& main_thread,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/directory_watcher.h"
+#include "import/import_outcome.h"
 #include "import/seen_files.h"
 
 namespace trelvo {
@@ -15,7 +16,10 @@ class MainThread;
 class Workstation;
 
 // Imports one file found in the import directory, given its full path.
-using FileImporter = std::function<void(const std::string& path)>;
+using FileImporter = std::function<ImportOutcome(const std::string& path)>;
+// Hears how each file handed over ended, by its name within the watched directory.
+using FileOutcomeListener =
+    std::function<void(const std::string& file_name, ImportOutcome outcome)>;
 
 // The imports new files are handed to, by the lower-case extension with its dot
 // (".xml"); a file whose extension has no import registered is left alone.
@@ -25,8 +29,15 @@ class NewFileImporters {
   // The import of the extension; null when none is registered.
   const FileImporter* Find(const std::string& extension) const;
 
+  void SetOutcomeListener(FileOutcomeListener listener) { listener_ = std::move(listener); }
+  // Passes the end of a file's handling to the listener, if there is one.
+  void Finished(const std::string& file_name, ImportOutcome outcome) const {
+    if (listener_) listener_(file_name, outcome);
+  }
+
  private:
   std::map<std::string, FileImporter> by_extension_;
+  FileOutcomeListener listener_;
 };
 
 // One change record from the watcher. A new file with the exact lower-case
@@ -40,7 +51,8 @@ void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, S
 // Refuses at once what is not a regular file; otherwise waits 5 s, makes sure no
 // other program has the file open (again after 10 s), then hands it to its
 // import. A failed import is journalled and later files are still handled. The
-// file is remembered as seen, as it was when it was handed over.
+// file is remembered as seen, as it was when it was handed over. How it ended
+// goes to the importers' listener.
 void ProcessNewFile(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
                     const std::string& directory, const std::string& file_name,
                     const std::string& extension);

@@ -18,6 +18,7 @@
 #include "core/window_rules/page_rules.h"
 #include "core/workstation.h"
 #include "gateway/gateway_control.h"
+#include "gateway/gateway_status.h"
 #include "ui/gateway_page.h"
 #include "ui/journal_view.h"
 #include "ui/message_box.h"
@@ -113,9 +114,28 @@ TForm1::TForm1(Workstation& ws, QtOperator& op, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  if (gateway_status_) gateway_status_->Unsubscribe(gateway_status_subscription_);
   ws_.journal().SetPaneListener({});
   SaveWindowPropertiesOnce();
   op_.SetView(nullptr);
+}
+
+void TForm1::AttachGatewayStatus(GatewayStatus& status) {
+  if (gateway_status_) gateway_status_->Unsubscribe(gateway_status_subscription_);
+  gateway_status_ = &status;
+  gateway_status_subscription_ = status.Subscribe([this] { ShowGatewayStatus(); });
+  ShowGatewayStatus();
+}
+
+void TForm1::ShowGatewayStatus() {
+  if (!gateway_status_) return;
+  const DateTime now = ws_.clock().Now();
+  gateway_page_->ShowStatus(*gateway_status_, now);
+  QStringList lines;
+  for (const std::string& line :
+       GatewayStatusLines(*gateway_status_, now, StatusTextStyle::kTooltip))
+    lines << QString::fromStdString(line);
+  tray_->ShowStatus(lines);
 }
 
 void TForm1::BuildStatusBar() {
@@ -203,6 +223,7 @@ void TForm1::RefreshFromState() {
   save_->setEnabled(ws_.save_enabled());
   tray_->ShowGatewayState(ws_.flags.gateway_running);
   gateway_page_->ShowGatewayState(ws_.flags.gateway_running, ws_.flags.gateway_button_enabled);
+  ShowGatewayStatus();  // the next mail check shows its date unless it is today
 }
 
 void TForm1::FocusControl(FocusTarget target) {

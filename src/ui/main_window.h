@@ -14,8 +14,9 @@ class QPushButton;
 class QTabWidget;
 
 namespace trelvo {
+class GatewayStatus;
 class Workstation;
-}
+}  // namespace trelvo
 
 namespace trelvo::ui {
 
@@ -53,6 +54,9 @@ class TForm1 : public QMainWindow, public OperatorView {
   ~TForm1() override;
 
   void SetActions(TForm1Actions actions) { actions_ = std::move(actions); }
+  // The gateway page and the tray's tooltip follow the status from now on; it
+  // must outlive the window.
+  void AttachGatewayStatus(GatewayStatus& status);
 
   // Start-up: settings read, days loaded, page and sizes restored, page rules
   // applied; the gateway is started again when it ran at the last exit.
@@ -101,6 +105,7 @@ class TForm1 : public QMainWindow, public OperatorView {
   // The window state that SaveWindowProperties writes, taken from the widgets.
   void TakeWindowState();
   void SaveWindowPropertiesOnce();
+  void ShowGatewayStatus();
 
   Workstation& ws_;
   QtOperator& op_;
@@ -118,6 +123,8 @@ class TForm1 : public QMainWindow, public OperatorView {
   QProgressBar* progress_;
   TrayIcon* tray_;
   bool hide_at_first_activation_ = false;
+  GatewayStatus* gateway_status_ = nullptr;
+  int gateway_status_subscription_ = 0;
 };
 
 }  // namespace trelvo::ui

@@ -45,7 +45,7 @@ TrayIcon::TrayIcon(std::function<bool()> gateway_running, QObject* parent)
 
   if (available_) {
     icon_ = new QSystemTrayIcon(Image(false), this);
-    icon_->setToolTip(QStringLiteral("Редактор ДГ"));
+    icon_->setToolTip(tool_tip());
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -62,8 +62,25 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::ShowGatewayState(bool running) {
+  const bool changed = running != running_image_;
   running_image_ = running;
-  if (icon_) icon_->setIcon(Image(running));
+  if (!icon_) return;
+  icon_->setIcon(Image(running));
+  if (changed) icon_->setToolTip(tool_tip());
+}
+
+void TrayIcon::ShowStatus(const QStringList& lines) {
+  // Each new tooltip goes out to the desktop's tray: only a change is sent.
+  if (lines == status_lines_) return;
+  status_lines_ = lines;
+  if (icon_) icon_->setToolTip(tool_tip());
+}
+
+QString TrayIcon::tool_tip() const {
+  QStringList lines{running_image_ ? QStringLiteral("Редактор ДГ — шлюз работает")
+                                   : QStringLiteral("Редактор ДГ — шлюз остановлен")};
+  lines += status_lines_;
+  return lines.join(QLatin1Char('\n'));
 }
 
 void TrayIcon::UpdateMenu() {

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -12,7 +13,8 @@ namespace trelvo::ui {
 
 // The notification-area icon "Редактор ДГ" with its menu "Редактор ", "Шлюз",
 // "Выход". The menu exists even where the desktop has no tray; the icon is
-// shown only where it has one.
+// shown only where it has one. Its tooltip tells whether the gateway runs and
+// what it did last.
 class TrayIcon : public QObject {
   Q_OBJECT
 
@@ -27,6 +29,9 @@ class TrayIcon : public QObject {
   // The first image while the gateway runs, the second while it is stopped.
   void ShowGatewayState(bool running);
   bool showing_running_image() const { return running_image_; }
+  // The lines of the gateway's status under the tooltip's first line.
+  void ShowStatus(const QStringList& lines);
+  QString tool_tip() const;
   // Sets the "Шлюз" caption as the menu shows it.
   void UpdateMenu();
 
@@ -41,6 +46,7 @@ class TrayIcon : public QObject {
   std::function<bool()> gateway_running_;
   bool available_;
   bool running_image_ = false;
+  QStringList status_lines_;
   QSystemTrayIcon* icon_ = nullptr;
   QMenu* menu_;
   QAction* gateway_;

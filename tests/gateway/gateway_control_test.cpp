@@ -148,7 +148,10 @@ TEST_F(GatewayTest, RecordsThatItRunsWhenItStartsAndWhenTheOperatorStopsIt) {
 TEST_F(GatewayTest, AFileLeftUnfinishedIsHandedOverAgainButNotAThirdTime) {
   ws->import_settings.xml = true;
   std::vector<std::string> imported;
-  importers.Register(".xml", [&](const std::string& path) { imported.push_back(path); });
+  importers.Register(".xml", [&](const std::string& path) {
+    imported.push_back(path);
+    return ImportOutcome::kLoaded;
+  });
   const std::string file = box.WriteFile("in/sub/a.xml", "<PBR/>");
   const std::string record = box.Path("trelvo.import");
   // What a program killed while it handled the file left beside the settings file.

@@ -4,9 +4,11 @@
 #include "gateway/gateway_station.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "core/schedule/tit_address_table.h"
 #include "core/startup_shutdown.h"
 #include "gateway/gateway_control.h"
 #include "oik/oik_client.h"
@@ -46,7 +48,10 @@ struct GatewayStationTest : ::testing::Test, WorkstationFixture {
 TEST_F(GatewayStationTest, AnImporterRegisteredAfterTheStartGetsTheFilesOfItsExtension) {
   ASSERT_TRUE(station->gateway().Start());
   std::vector<std::string> spreadsheets;
-  station->RegisterImporter(".csv", [&](const std::string& path) { spreadsheets.push_back(path); });
+  station->RegisterImporter(".csv", [&](const std::string& path) {
+    spreadsheets.push_back(path);
+    return ImportOutcome::kLoaded;
+  });
   box.WriteFile("in/day.csv", "1;2\n");
   ASSERT_TRUE(WaitFor([&] {
     main_thread.RunPending();
@@ -71,6 +76,56 @@ TEST_F(GatewayStationTest, ASpreadsheetFileIsImportedIntoTheOik) {
   EXPECT_FLOAT_EQ(
       station->oik().tmcAnalog(*ws->flags.gateway_connection, {1, 2, 3}, "15.03.2007 1:30:00"),
       100.5f);
+  station->gateway().Stop();
+}
+
+// Every file of the watched directory ends up in the status, however its handling
+// went; a file counts once among the errors, however many of its values failed.
+TEST_F(GatewayStationTest, TheStatusTellsHowTheLastFileEndedAndCountsEachBadFileOnce) {
+  TitAddressTable(ws->settings().ini())
+      .WriteTableAddr(
+          {TableAddrEntry::Split("Станция-1;101;1:1:1;1:1:2;1:1:3;1:2:1;1:2:2;1:2:3;")});
+  ws->settings().ini().WriteString("Excel", "B5", "1:2:3;30");
+  ws->settings().ini().WriteString("Excel", "B3", "1:2:4;30");  // an empty row: 48 failed values
+  int changes = 0;
+  station->status().Subscribe([&] { ++changes; });
+  ASSERT_TRUE(station->gateway().Start());
+  const std::string source = TRELVO_SOURCE_DIR;
+  struct Case {
+    const char* name;
+    std::string copy_of;  // empty: a named pipe
+    ImportOutcome outcome;
+    int errors;
+  };
+  const Case cases[] = {
+      {"plan.xml", source + "/examples/pbr-sample.xml", ImportOutcome::kLoaded, 0},
+      {"other.xml", box.WriteFile("other.xml", "<Other/>"), ImportOutcome::kNotLoaded, 1},
+      {"pipe.xml", "", ImportOutcome::kNotLoaded, 2},
+      {"plan150307.xls", source + "/tests/fixtures/spreadsheet/plan150307.xls",
+       ImportOutcome::kLoadedWithErrors, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = changes;
+    if (c.copy_of.empty()) {
+      ASSERT_EQ(::mkfifo(box.Path(std::string("in/") + c.name).c_str(), 0600), 0);
+    } else {
+      fs::copy_file(c.copy_of, box.Path("copy"), fs::copy_options::overwrite_existing);
+      fs::rename(box.Path("copy"), box.Path(std::string("in/") + c.name));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      main_thread.RunPending();
+      return changes > before;
+    }));
+    ASSERT_TRUE(station->status().last_file());
+    EXPECT_EQ(station->status().last_file()->name, c.name);
+    EXPECT_EQ(station->status().last_file()->outcome, c.outcome);
+    EXPECT_EQ(station->status().errors(), c.errors);
+  }
+  EXPECT_EQ(GatewayStatusLines(station->status(), clock.Now(), StatusTextStyle::kTooltip),
+            (std::vector<std::string>{
+                "Последний файл: plan150307.xls, 15.03.2007 9:05 — загружен с ошибками",
+                "Ошибок с запуска: 3"}));
   station->gateway().Stop();
 }
 

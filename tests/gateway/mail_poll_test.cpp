@@ -262,7 +262,9 @@ TEST_F(MailPollTest, AFailureAfterLoginClosesDeletesNothingAndTheNextPollWorks) 
     server.Reply("RETR", letter + "\r\n.");
     server.Reply(f.command, f.reply);
     const int closed = server.ClosedConnections();
+    const int errors = station->status().errors();
     poll().PollMail();
+    EXPECT_EQ(station->status().errors(), errors + 1);
     EXPECT_FALSE(ws->flags.mail_import_in_progress);
     EXPECT_TRUE(testing::WaitFor([&] { return server.ClosedConnections() == closed + 1; }));
     EXPECT_EQ(Pane()[Pane().size() - 2].rfind("Ошибка обмена с почтовым сервером: ", 0), 0u);
@@ -277,6 +279,74 @@ TEST_F(MailPollTest, AFailureAfterLoginClosesDeletesNothingAndTheNextPollWorks) 
   const std::vector<std::string> last(commands.end() - 8, commands.end());
   EXPECT_EQ(last, (std::vector<std::string>{"USER trelvo", "PASS secret", "STAT", "RETR 1",
                                             "RETR 2", "DELE 1", "DELE 2", "QUIT"}));
+}
+
+// The next poll falls on the timer's next tick: a period on from the start or the
+// last tick; at a time of day, the tick within that minute, today or tomorrow.
+TEST_F(MailPollTest, TheStatusTellsWhenTheMailIsCheckedNext) {
+  ScriptedPop3Server server;
+  server.Reply("STAT", "+OK 0 0");
+  Install(server.Address(), "secret", "PeriodCheck=0\n");
+  ws->settings().WriteText("EMail", "Time", "0:15");
+  const GatewayStatus& status = station->status();
+  const auto next_line = [&] {
+    return GatewayStatusLines(status, clock.Now(), StatusTextStyle::kPage)[2];
+  };
+  EXPECT_EQ(next_line(), "Почта не проверяется");
+  ASSERT_TRUE(station->gateway().Start());
+  EXPECT_EQ(status.next_mail_poll(), (DateTime{2007, 3, 15, 9, 20, 0}));
+  clock.AdvanceSeconds(900);
+  timers.Advance(900000);
+  EXPECT_EQ(PaneCount("Количество новых писем: 0"), 1);
+  EXPECT_EQ(next_line(), "Следующая проверка почты: 9:35");
+  station->gateway().Stop();
+  EXPECT_FALSE(status.next_mail_poll());
+
+  ws->import_settings.period_check = true;
+  ws->settings().WriteText("EMail", "Time", "9:30");
+  ASSERT_TRUE(station->gateway().Start());  // at 9:20
+  EXPECT_EQ(next_line(), "Следующая проверка почты: 9:30");
+  for (int minute = 0; minute < 10; ++minute) {
+    clock.AdvanceSeconds(60);
+    timers.Advance(60000);
+  }
+  EXPECT_EQ(PaneCount("Количество новых писем: 0"), 2);
+  EXPECT_EQ(next_line(), "Следующая проверка почты: 16.03.2007 9:30");
+  station->gateway().Stop();
+  EXPECT_EQ(next_line(), "Почта не проверяется");
+}
+
+// The last letter is shown by its sender with how its import ended; a refused
+// letter and a poll that cannot log in count once each among the errors.
+TEST_F(MailPollTest, TheStatusTellsTheLastLetterAndCountsRefusedLettersAndFailedPolls) {
+  DovecotServer server;
+  if (!server.running()) GTEST_SKIP() << "dovecot did not start";
+  Install(server.Address(), DovecotServer::kPassword, "PeriodCheck=0\n");
+  const GatewayStatus& status = station->status();
+  ASSERT_TRUE(station->gateway().Start());  // the gateway's connection carries the letters
+  server.AddLetter(LayoutLetter(5));
+  poll().PollMail();
+  ASSERT_TRUE(status.last_letter());
+  EXPECT_EQ(status.last_letter()->name, "dispatch@example.org");
+  EXPECT_EQ(status.last_letter()->outcome, ImportOutcome::kLoaded);
+  EXPECT_EQ(status.errors(), 0);
+
+  server.AddLetter(Utf8ToCp1251("From: Диспетчер ОДУ <plan@odu.example>\nSubject: x\n\nПривет\n"));
+  poll().PollMail();
+  EXPECT_EQ(status.last_letter()->name, "plan@odu.example");
+  EXPECT_EQ(status.last_letter()->outcome, ImportOutcome::kNotLoaded);
+  EXPECT_EQ(status.errors(), 1);
+
+  WriteMailSettings(ws->settings(),
+                    MailSettings{server.Address(), DovecotServer::kLogin, "wrong", "9:05"});
+  poll().PollMail();
+  // A period of 9:05 from the start at 9:05.
+  EXPECT_EQ(GatewayStatusLines(status, clock.Now(), StatusTextStyle::kPage),
+            (std::vector<std::string>{
+                "Последний файл: нет",
+                "Последнее письмо: от plan@odu.example, 15.03.2007 9:05 — не загружено",
+                "Следующая проверка почты: 18:10", "Ошибок с запуска: 2"}));
+  station->gateway().Stop();
 }
 
 }  // namespace

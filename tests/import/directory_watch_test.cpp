@@ -40,6 +40,7 @@ struct DirectoryWatchTest : ::testing::Test, WorkstationFixture {
       for (const auto& f : failing) {
         if (f == path) throw StoppingError("файл испорчен");
       }
+      return ImportOutcome::kLoaded;
     });
     return xml_only;
   }();

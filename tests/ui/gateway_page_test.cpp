@@ -2,6 +2,8 @@
 // "Старт" connects to the OIK emulator and watches the import directory, a
 // dropped XML file is imported through the window's event loop, "Стоп" ends it;
 // "Открыть…" imports a chosen file and "Отправить в ОИК" sends the day shown.
+#include "ui/gateway_page.h"
+
 #include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "oik/oik_emulator.h"
 #include "oik/tit_address.h"
 #include "ui/journal_view.h"
+#include "ui/tray_icon.h"
 #include "window_fixture.h"
 
 namespace trelvo {
@@ -58,6 +61,14 @@ TEST_F(GatewayPageTest, StartImportsADroppedFileAndStopEndsTheConnection) {
   ASSERT_TRUE(imported);
   EXPECT_EQ(ws->Day(ScheduleKind::kPbr).Cell(2, 1), "120,5");
   EXPECT_TRUE(start->isEnabled());
+  // The page and the tray's tooltip tell what the gateway did last.
+  const QString last_file = "Последний файл: s.xml, 15.03.2007 9:05 — загружен";
+  EXPECT_EQ(form->gateway_page()->StatusTexts(),
+            (QStringList{last_file, "Последнее письмо: нет", "Почта не проверяется",
+                         "Ошибок с запуска: 0"}));
+  EXPECT_TRUE(Find<QWidget>("GroupBoxStatus")->isVisible());
+  EXPECT_EQ(form->tray()->tool_tip(),
+            "Редактор ДГ — шлюз работает\n" + last_file + "\nОшибок с запуска: 0");
 
   QTest::mouseClick(start, Qt::LeftButton);
   EXPECT_FALSE(ws->flags.gateway_running);

@@ -54,6 +54,7 @@ struct WindowFixture : ::testing::Test {
     station = std::make_unique<GatewayStation>(*ws, main_thread, timers);
     form = std::make_unique<ui::TForm1>(*ws, op);
     form->SetActions(ui::StationActions(*station, form.get()));
+    form->AttachGatewayStatus(station->status());
     form->StartUp();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

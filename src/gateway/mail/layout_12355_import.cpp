@@ -102,25 +102,30 @@ bool Layout12355Import::ImportEntry(const TableAddrEntry& entry) {
 
 }  // namespace
 
-bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& original) {
+bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& text) {
+  return ImportLayout12355Letter(ws, client, text) != ImportOutcome::kNotLoaded;
+}
+
+ImportOutcome ImportLayout12355Letter(Workstation& ws, OikClient* client,
+                                      const std::string& original) {
   EventJournal& journal = ws.journal();
   const std::optional<Layout12355Text> text = ParseLayout12355(original);
   if (!text) {
     const std::string line = "Письмо не содержит префикса " + Quoted(kLayout12355Prefix);
     Report(journal, line, line);
-    return false;
+    return ImportOutcome::kNotLoaded;
   }
   const DateTime today = ws.clock().Now().DateOnly();
   if (!text->date || (*text->date != today && *text->date != today.AddDays(1))) {
     RefuseDate(journal);
-    return false;
+    return ImportOutcome::kNotLoaded;
   }
   ImportedDayWriter writer(ws, ScheduleKind::kPpbr, client);
   try {
     if (writer.SwitchTo(*text->date) == DaySwitch::kCancelled) {
       Report(journal, "Макет не загружен: смена даты графика ППБР отменена",
              "Макет не загружен: смена даты графика ППБР отменена");
-      return false;
+      return ImportOutcome::kNotLoaded;
     }
     // The layout's values are written with "."; the program keeps it from now on.
     SwitchDecimalSeparator(ws, '.');
@@ -131,7 +136,7 @@ bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& or
         writer.RestoreAfterStop();
         Report(journal, "Макет загружен не полностью: смена даты графика ППБР отменена",
                "Макет загружен не полностью: смена даты графика ППБР отменена");
-        return false;
+        return ImportOutcome::kNotLoaded;
       }
     }
     // The dates the layout's days left go into the settings file before the letter counts as done.
@@ -140,7 +145,7 @@ bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& or
     writer.RestoreAfterStop();
     throw;
   }
-  return true;
+  return writer.AnyTransferFailed() ? ImportOutcome::kLoadedWithErrors : ImportOutcome::kLoaded;
 }
 
 }  // namespace trelvo

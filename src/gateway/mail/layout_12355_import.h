@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "import/import_outcome.h"
+
 namespace trelvo {
 
 class OikClient;
@@ -15,5 +17,7 @@ class Workstation;
 // A failure inside (a day file that cannot be written) is thrown after the
 // day shown has been brought back to its file.
 bool ImportLayout12355(Workstation& ws, OikClient* client, const std::string& text);
+// The same import, telling also whether every day reached the OIK whole.
+ImportOutcome ImportLayout12355Letter(Workstation& ws, OikClient* client, const std::string& text);
 
 }  // namespace trelvo

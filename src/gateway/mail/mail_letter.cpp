@@ -26,6 +26,18 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A longer "From" field is cut: the sender is shown, not kept.
+constexpr size_t kSenderLimit = 200;
+
+// "Name <address>" gives the address; anything else is taken as it stands.
+std::string_view SenderAddress(std::string_view field) {
+  const size_t open = field.rfind('<');
+  const size_t close = field.find('>', open == std::string_view::npos ? 0 : open);
+  if (open != std::string_view::npos && close != std::string_view::npos && close > open + 1)
+    return TrimBlanks(field.substr(open + 1, close - open - 1));
+  return TrimBlanks(field);
+}
+
 }  // namespace
 
 bool DecodeQuotedPrintableLine(std::string_view line, std::string& out) {
@@ -62,15 +74,20 @@ void MailLetterBuilder::AddHeaderLine(std::string_view line) {
     return;
   }
   if (line.front() == ' ' || line.front() == '\t') {
-    // A folded field goes on; only the encoding's own continuation matters.
+    // A folded field goes on.
     if (in_encoding_field_ && !TrimBlanks(line).empty()) {
       quoted_printable_ = SameWord(TrimBlanks(line), "quoted-printable");
     }
+    if (in_sender_field_ && sender_.size() < kSenderLimit) sender_ += line;
     return;
   }
   const size_t colon = line.find(':');
-  in_encoding_field_ = colon != std::string_view::npos &&
-                       SameWord(TrimBlanks(line.substr(0, colon)), "Content-Transfer-Encoding");
+  const std::string_view name =
+      colon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(0, colon));
+  in_encoding_field_ =
+      colon != std::string_view::npos && SameWord(name, "Content-Transfer-Encoding");
+  in_sender_field_ = colon != std::string_view::npos && SameWord(name, "From");
+  if (in_sender_field_) sender_ = line.substr(colon + 1, kSenderLimit);
   if (in_encoding_field_) {
     const std::string_view value = TrimBlanks(line.substr(colon + 1));
     quoted_printable_ = SameWord(value, "quoted-printable");
@@ -94,6 +111,12 @@ std::string MailLetterBuilder::TakeText() {
   std::string text = std::move(text_);
   *this = MailLetterBuilder();
   return text;
+}
+
+MailLetter MailLetterBuilder::TakeLetter() {
+  MailLetter letter{Cp1251ToUtf8(SenderAddress(sender_).substr(0, kSenderLimit)), std::move(text_)};
+  *this = MailLetterBuilder();
+  return letter;
 }
 
 std::string MailLetterText(std::string_view message) {

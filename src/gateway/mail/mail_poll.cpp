@@ -43,23 +43,55 @@ void MailPoll::ArmMailTimer() {
                      ? 60000
                      : (time.hour * 3600 + time.minute * 60 + time.second) * 1000;
   armed_ = true;
+  last_tick_ = ws_.clock().Now();
   // A period of 0:00:00 arms a timer that never fires.
   if (interval_ms_ > 0) timer_ = timers_.StartRepeating(interval_ms_, [this] { Tick(); });
+  ReportNextPoll();
 }
 
 void MailPoll::DisarmMailTimer() {
   timers_.Cancel(timer_);
   timer_ = 0;
+  const bool was_armed = armed_;
   armed_ = false;
+  if (was_armed) ReportNextPoll();
 }
 
 void MailPoll::Tick() {
+  last_tick_ = ws_.clock().Now();
+  poll_failed_ = false;
   try {
     PollMail();
   } catch (const std::exception& e) {
     // Nothing may leave the timer's task; the next tick tries again.
     Report(ws_.journal(), std::string("Ошибка приёма почты: ") + e.what());
+    ReportPollFailed();
   }
+  ReportNextPoll();
+}
+
+void MailPoll::ReportPollFailed() {
+  if (poll_failed_) return;
+  poll_failed_ = true;
+  if (listener_ != nullptr) listener_->MailPollFailed();
+}
+
+void MailPoll::ReportNextPoll() {
+  if (listener_ == nullptr) return;
+  std::optional<DateTime> next;
+  if (armed_ && interval_ms_ > 0) {
+    if (ws_.import_settings.period_check) {
+      // Ticks a minute apart: the one that falls within the check minute polls.
+      DateTime at = last_tick_.DateOnly();
+      at.hour = check_hour_;
+      at.minute = check_minute_;
+      at.second = last_tick_.second;
+      next = at > last_tick_ ? at : at.AddDays(1);
+    } else {
+      next = DateTime::FromSeconds(last_tick_.ToSeconds() + interval_ms_ / 1000);
+    }
+  }
+  listener_->NextMailPollChanged(next);
 }
 
 void MailPoll::PollMail() {
@@ -71,6 +103,7 @@ void MailPoll::PollMail() {
     if (now.hour != check_hour_ || now.minute != check_minute_) return;
   }
   polling_ = true;
+  poll_failed_ = false;
   struct Done {
     MailPoll& poll;
     ~Done() {
@@ -90,12 +123,13 @@ void MailPoll::PollMail() {
   } catch (const Pop3Error& e) {
     Report(journal, "Не удалось соединиться с почтовым сервером");
     journal.WriteJournal("  " + std::string(e.what()));
+    ReportPollFailed();
     return;
   }
   Report(journal, "Установлено соединение с почтовым сервером");
   Report(journal, "Идет проверка почтовых сообщений");
 
-  std::vector<std::string> batch;
+  std::vector<MailLetter> batch;
   int marked = 0;  // letters 1 … marked are deleted when the session ends with QUIT
   try {
     const int count = pop3.Stat();
@@ -103,7 +137,7 @@ void MailPoll::PollMail() {
     if (count > 0) {
       journal.WriteJournal(" Обнаружено новое письмо");
       ws_.flags.mail_import_in_progress = true;
-      for (int i = 1; i <= count; ++i) batch.push_back(pop3.RetrieveText(i));
+      for (int i = 1; i <= count; ++i) batch.push_back(pop3.RetrieveLetter(i));
       // Letters are deleted only once every one of them is here.
       if (ws_.import_settings.mail_del) {
         for (int i = 1; i <= count; ++i) {
@@ -118,23 +152,25 @@ void MailPoll::PollMail() {
     // fetched none was marked, so the server keeps them for the next poll.
     Report(journal, "Ошибка обмена с почтовым сервером: " + std::string(e.what()));
     pop3.Quit();
+    ReportPollFailed();
   }
 
   int processed = 0;
   for (size_t i = 0; i < batch.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    bool accepted = false;
+    ImportOutcome outcome = ImportOutcome::kNotLoaded;
     try {
-      accepted = ImportLayout12355(ws_, &client_, batch[i]);
+      outcome = ImportLayout12355Letter(ws_, &client_, batch[i].text);
     } catch (const std::exception& e) {
       Report(journal, "Письмо " + std::to_string(number) + " не загружено: " + e.what());
     }
-    if (accepted) {
+    if (outcome != ImportOutcome::kNotLoaded) {
       ++processed;
     } else if (number <= marked) {
-      KeepLetter(number, batch[i]);
+      KeepLetter(number, batch[i].text);
     }
-    std::string().swap(batch[i]);  // a large letter is not held past its import
+    std::string().swap(batch[i].text);  // a large letter is not held past its import
+    if (listener_ != nullptr) listener_->LetterHandled(batch[i].sender, outcome);
   }
   Report(journal, "Обработано писем: " + std::to_string(processed));
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/platform/timers.h"
+#include "core/text_forms.h"
+#include "gateway/mail/mail_poll_listener.h"
 #include "gateway/mail/pop3_client.h"
 
 namespace trelvo {
@@ -40,6 +42,10 @@ class MailPoll {
   // One tick of the timer.
   void PollMail();
 
+  // Told of every letter, failed poll and change of the next poll's time; it
+  // must outlive the poll.
+  void set_listener(MailPollListener* listener) { listener_ = listener; }
+
   // How long the server may stay silent (connect and every reply).
   void set_timeout_ms(int ms) { timeout_ms_ = ms; }
   int timeout_ms() const { return timeout_ms_; }
@@ -49,6 +55,9 @@ class MailPoll {
   // A letter the import did not take, after the server deleted it: kept in a
   // file so that nothing that arrived is lost.
   void KeepLetter(int number, const std::string& text);
+  // Once a poll, however many ways it failed.
+  void ReportPollFailed();
+  void ReportNextPoll();
 
   Workstation& ws_;
   Timers& timers_;
@@ -60,6 +69,10 @@ class MailPoll {
   int check_minute_ = 0;
   bool polling_ = false;
   int timeout_ms_ = Pop3Client::kDefaultTimeoutMs;
+  MailPollListener* listener_ = nullptr;
+  bool poll_failed_ = false;
+  // When the timer was armed or last ticked: a period counts from there.
+  DateTime last_tick_;
 };
 
 }  // namespace trelvo

@@ -126,10 +126,12 @@ void Pop3Client::Retrieve(int number, const std::function<void(std::string_view 
   reader_.ReadMultiline(take_line);
 }
 
-std::string Pop3Client::RetrieveText(int number) {
+std::string Pop3Client::RetrieveText(int number) { return RetrieveLetter(number).text; }
+
+MailLetter Pop3Client::RetrieveLetter(int number) {
   MailLetterBuilder letter;
   Retrieve(number, [&letter](std::string_view line) { letter.AddLine(line); });
-  return letter.TakeText();
+  return letter.TakeLetter();
 }
 
 void Pop3Client::Delete(int number) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gateway/mail/mail_letter.h"
 #include "gateway/mail/pop3_reply_reader.h"
 
 namespace trelvo {
@@ -39,6 +40,8 @@ class Pop3Client {
   void Retrieve(int number, const std::function<void(std::string_view line)>& take_line);
   // RETR: the letter's text (MailLetterBuilder).
   std::string RetrieveText(int number);
+  // RETR: the letter's sender and text (MailLetterBuilder).
+  MailLetter RetrieveLetter(int number);
   // DELE: marks the letter; it goes when the session ends with QUIT.
   void Delete(int number);
   // QUIT and close; a failure of QUIT still closes. Nothing when not connected.

@@ -81,7 +81,7 @@ class SpreadsheetImport {
         csv_(extension == ".csv"),
         journal_(ws.journal()) {}
 
-  void Run();
+  ImportOutcome Run();
 
  private:
   // Pane MemOut and journal with the same text.
@@ -241,8 +241,8 @@ void SpreadsheetImport::Commit() {
         std::to_string(client_.tmcGetLastError()));
 }
 
-void SpreadsheetImport::Run() {
-  if (!csv_ && !DateFromName()) return;
+ImportOutcome SpreadsheetImport::Run() {
+  if (!csv_ && !DateFromName()) return ImportOutcome::kNotLoaded;
   try {
     sheet_ = ReadSpreadsheetFile(path_, csv_ ? ".csv" : path_.substr(path_.rfind('.')),
                                  ws_.decimal_separator);
@@ -255,7 +255,7 @@ void SpreadsheetImport::Run() {
     const auto keys = ws_.settings().ini().Load().Entries("Excel");
     if (keys.empty()) {
       Both("Не задан адрес для загрузки в ОИК");
-      return;
+      return ImportOutcome::kNotLoaded;
     }
     bool date_key_seen = false;
     for (const auto& [key, value] : keys) {
@@ -263,7 +263,7 @@ void SpreadsheetImport::Run() {
         date_key_seen = true;
         if (!DateFromCell(value)) {
           Commit();
-          return;
+          return ImportOutcome::kNotLoaded;
         }
         continue;
       }
@@ -282,9 +282,11 @@ void SpreadsheetImport::Run() {
     Commit();
     ws_.op().SetProgress(0);
     Both("Файл " + (kDq + file_name_ + kDq) + " не загружен: " + stop.reason);
-    return;
+    return ImportOutcome::kNotLoaded;
   }
-  if (!errors_ && ws_.import_settings.file_del) DeleteImportedFile(journal_, path_);
+  if (errors_) return ImportOutcome::kLoadedWithErrors;
+  if (ws_.import_settings.file_del) DeleteImportedFile(journal_, path_);
+  return ImportOutcome::kLoaded;
 }
 
 }  // namespace
@@ -295,9 +297,9 @@ int ColumnLetterNumber(char letter) {
   return 0;
 }
 
-void ImportSpreadsheetFile(Workstation& ws, OikClient& client, const std::string& path,
-                           const std::string& extension) {
-  SpreadsheetImport(ws, client, path, extension).Run();
+ImportOutcome ImportSpreadsheetFile(Workstation& ws, OikClient& client, const std::string& path,
+                                    const std::string& extension) {
+  return SpreadsheetImport(ws, client, path, extension).Run();
 }
 
 }  // namespace trelvo

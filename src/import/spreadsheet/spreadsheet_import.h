@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "import/import_outcome.h"
+
 namespace trelvo {
 
 class OikClient;
@@ -17,8 +19,9 @@ int ColumnLetterNumber(char letter);
 // from its name (DDMMYY before the extension) or, for ".csv", from the cell
 // of the "Date" key. A file that cannot be read, a date, address or step that
 // cannot be used end the import with one line naming the file and the reason;
-// the file is deleted only when everything was sent and deleting is on.
-void ImportSpreadsheetFile(Workstation& ws, OikClient& client, const std::string& path,
-                           const std::string& extension);
+// the file is deleted only when everything was sent and deleting is on. Loaded
+// with errors: a value could not be read or put.
+ImportOutcome ImportSpreadsheetFile(Workstation& ws, OikClient& client, const std::string& path,
+                                    const std::string& extension);
 
 }  // namespace trelvo

@@ -46,7 +46,7 @@ class XmlScheduleImport {
         automatic_(automatic),
         journal_(ws.journal()) {}
 
-  void Run();
+  ImportOutcome Run();
 
  private:
   bool LoadSchedule(TECXMLParser& pars);
@@ -74,9 +74,9 @@ class XmlScheduleImport {
   std::optional<DateTime> last_pbr_before_object_;
 };
 
-void XmlScheduleImport::Run() {
+ImportOutcome XmlScheduleImport::Run() {
   TECXMLParser pars;
-  if (!LoadSchedule(pars)) return;
+  if (!LoadSchedule(pars)) return ImportOutcome::kNotLoaded;
   ImportedDayWriter writer(ws_, kind_, client_);
   writer_ = &writer;
   ImportEnd end = ImportEnd::kRefused;
@@ -93,17 +93,19 @@ void XmlScheduleImport::Run() {
     writer.Finish();
   } catch (const std::exception& e) {
     ReportFailure(e.what());
-    return;
+    return ImportOutcome::kNotLoaded;
   }
+  if (end != ImportEnd::kCompleted) return ImportOutcome::kNotLoaded;
   // Deleted only when every entry has been imported and sent, so neither a stop
   // nor a failed transfer loses the schedule.
-  if (end == ImportEnd::kCompleted && automatic_ && ws_.import_settings.file_del) {
+  if (automatic_ && ws_.import_settings.file_del) {
     if (writer.AnyTransferFailed()) {
       KeepFile("передача в ОИК выполнена с ошибками");
     } else {
       DeleteImportedFile(journal_, path_);
     }
   }
+  return writer.AnyTransferFailed() ? ImportOutcome::kLoadedWithErrors : ImportOutcome::kLoaded;
 }
 
 void XmlScheduleImport::Stop(const std::string& reason) {
@@ -262,8 +264,9 @@ void XmlScheduleImport::ReportFailure(const std::string& reason) {
 
 }  // namespace
 
-void ImportXmlFile(Workstation& ws, OikClient* client, const std::string& path, bool automatic) {
-  XmlScheduleImport(ws, client, path, automatic).Run();
+ImportOutcome ImportXmlFile(Workstation& ws, OikClient* client, const std::string& path,
+                            bool automatic) {
+  return XmlScheduleImport(ws, client, path, automatic).Run();
 }
 
 void BitBtn7Click(Workstation& ws) {

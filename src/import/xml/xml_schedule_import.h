@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "import/import_outcome.h"
+
 namespace trelvo {
 
 class OikClient;
@@ -14,8 +16,10 @@ class Workstation;
 // through the client, writes the export copies of completed days and, when
 // deleting imported files is on, deletes the file once the whole file has been
 // imported. A refused schedule or a failure stops the import with a journal
-// line and leaves the file where it is.
-void ImportXmlFile(Workstation& ws, OikClient* client, const std::string& path, bool automatic);
+// line and leaves the file where it is. Loaded with errors: a day was not sent,
+// or not sent whole.
+ImportOutcome ImportXmlFile(Workstation& ws, OikClient* client, const std::string& path,
+                            bool automatic);
 
 // "Открыть…" on the gateway page: the operator picks an XML file, which is
 // imported without sending, exporting or deleting anything.
