@@ -3,7 +3,9 @@
 # window shown, and the resident memory then, with 1000 objects in [TableAddr]
 # and 10 000 lines of command history, against an empty installation started in
 # the same rounds, one after the other; and the same history with the UDG page
-# shown at start, which reads it and fits the grid's columns before showing. Runs under Xvfb when it is installed (a
+# shown at start, which reads it and fits the grid's columns before showing; and a
+# filled day of 3 series with the chart under the grid shown against the same day
+# with it hidden. Runs under Xvfb when it is installed (a
 # real X server), otherwise on the offscreen platform. The autostart entry that
 # start-up writes goes into a scratch XDG_CONFIG_HOME.
 #   bench/startup_bench.sh [BUILD_DIR] [RUNS]
@@ -34,6 +36,20 @@ awk 'BEGIN { for (i = 0; i < 10000; i++) {
   iconv -f UTF-8 -t CP1251 > "$work/big/trelvo.all"
 cp "$work/big/trelvo.all" "$work/udg/"
 printf '[WindowProperties]\r\nPage=UDG\r\n' > "$work/udg/trelvo.ini"
+# A PBR day with 48 values in each of 3 series, the chart shown or not.
+mkdir -p "$work/day/Data" "$work/chart/Data"
+{
+  printf '5\r\n49\r\n'
+  for column in 1 2 3; do
+    for row in $(seq 1 48); do printf '%d,5\r\n' "$((300 + 10 * row + 40 * column))"; done
+  done
+  for row in $(seq 1 48); do printf '\r\n'; done
+  printf '15.03.2007\r\n'
+} > "$work/day/Data/15_03_2007(1).txt"
+cp "$work/day/Data/15_03_2007(1).txt" "$work/chart/Data/"
+printf '[CurrentDate]\r\ndate1=15.03.2007\r\n' > "$work/day/trelvo.ini"
+printf '[CurrentDate]\r\ndate1=15.03.2007\r\n[WindowProperties]\r\nChart=1\r\n' \
+  > "$work/chart/trelvo.ini"
 
 # One line per run: "<ms from before exec to shown> <ms seen by the process> <VmRSS kB>".
 cat > "$work/measure.sh" <<'INNER'
@@ -67,22 +83,31 @@ echo "trelvo start-up ($platform, $(nproc) cores, $runs rounds)"
 : > "$work/big.txt"
 : > "$work/empty.txt"
 : > "$work/udg.txt"
+: > "$work/day.txt"
+: > "$work/chart.txt"
 for _ in $(seq "$runs"); do  # one of each per round
   run "$program" "$work/big/trelvo.ini" 1 >> "$work/big.txt"
   run "$program" "$work/empty/trelvo.ini" 1 >> "$work/empty.txt"
   run "$program" "$work/udg/trelvo.ini" 1 >> "$work/udg.txt"
+  run "$program" "$work/chart/trelvo.ini" 1 >> "$work/chart.txt"
+  run "$program" "$work/day/trelvo.ini" 1 >> "$work/day.txt"
 done
+read -r chart_min chart_med <<<"$(stats "$work/chart.txt" 1)"
+read -r day_min day_med <<<"$(stats "$work/day.txt" 1)"
 read -r udg_min udg_med <<<"$(stats "$work/udg.txt" 1)"
 read -r big_min big_med <<<"$(stats "$work/big.txt" 1)"
 read -r empty_min empty_med <<<"$(stats "$work/empty.txt" 1)"
 read -r rss_min rss_med <<<"$(stats "$work/big.txt" 3)"
 read -r erss_min erss_med <<<"$(stats "$work/empty.txt" 3)"
 awk -v bm="$big_min" -v bd="$big_med" -v em="$empty_min" -v ed="$empty_med" \
-    -v um="$udg_min" -v ud="$udg_med" -v rm="$rss_med" -v er="$erss_med" -v n="$runs" 'BEGIN {
+    -v um="$udg_min" -v ud="$udg_med" -v rm="$rss_med" -v er="$erss_med" -v n="$runs" \
+    -v cm="$chart_min" -v cd="$chart_med" -v dm="$day_min" -v dd="$day_med" 'BEGIN {
   printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
          "window start, 1000 objects + 10 000 history vs empty:", bm / em, bd / ed, bm, em, n
   printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
          "window start on the UDG page, 10 000 history vs empty:", um / em, ud / ed, um, em, n
+  printf "%-46s time  ratio min %.2fx median %.2fx  (measured %d ms, reference %d ms; min, %d rounds)\n",
+         "window start, a day with its chart vs hidden:", cm / dm, cd / dd, cm, dm, n
   printf "%-46s %d kB (empty installation %d kB), ratio %.2fx\n",
          "window start memory (VmRSS, median):", rm, er, rm / er }'
 

@@ -7,13 +7,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "core/schedule/schedule_editing.h"
+#include "core/workstation.h"
 #include "ui/main_window.h"
+#include "ui/schedule_grid.h"
+#include "ui/schedule_page.h"
 #include "ui/udg_command_dialog.h"
 
 namespace trelvo {
@@ -68,8 +75,52 @@ bool SaveDialogScreenshot(ui::TForm1& form, Workstation& ws, const QString& dir)
   return ok;
 }
 
-// Each page of the window as shown, saved as DIR/trelvo-<page>.png, and the
-// command dialog.
+bool SaveWindowScreenshot(ui::TForm1& form, const QString& dir, const QString& what) {
+  QApplication::processEvents();
+  const QString name = QStringLiteral("%1/trelvo-%2.png").arg(dir, what);
+  const bool ok = form.grab().save(name);
+  std::printf("%s\n", name.toLocal8Bit().constData());
+  return ok;
+}
+
+// The PBR page with its chart; then the day sent to the OIK as the operator
+// sends it, changed in the grid afterwards, and "Что в ОИК" pressed. The
+// chart is shown for this run only: the settings file keeps what it held.
+bool SaveChartScreenshots(ui::TForm1& form, Workstation& ws, const QString& dir) {
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  pages->setCurrentIndex(static_cast<int>(Page::kPbr));
+  const bool chart_was_shown = ws.window.chart_shown;
+  ws.window.chart_shown = true;
+  ws.Changed();
+  bool ok = SaveWindowScreenshot(form, dir, QStringLiteral("PBR-chart"));
+
+  // The question about a day far from today is answered "Да".
+  QTimer::singleShot(0, &form, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Да")) button->click();
+      }
+    }
+  });
+  form.findChild<QAbstractButton*>(QStringLiteral("BitBtn2"))->click();
+  // The afternoon load changed by hand after the send.
+  const struct {
+    int row;
+    const char* text;
+  } edits[] = {{29, "520,0"}, {30, "545,5"}, {31, "530,0"}};
+  for (const auto& edit : edits) EditScheduleCell(ws, ScheduleKind::kPbr, 2, edit.row, edit.text);
+  QTableView* grid = form.schedule_page(ScheduleKind::kPbr)->grid();
+  grid->scrollTo(grid->model()->index(30, 2), QAbstractItemView::PositionAtCenter);
+  form.schedule_page(ScheduleKind::kPbr)->oik_button()->click();
+  ok = SaveWindowScreenshot(form, dir, QStringLiteral("PBR-oik")) && ok;
+  form.schedule_page(ScheduleKind::kPbr)->oik_button()->click();
+  ws.window.chart_shown = chart_was_shown;
+  ws.Changed();
+  return ok;
+}
+
+// Each page of the window as shown, saved as DIR/trelvo-<page>.png, the PBR
+// page with its chart, and the command dialog.
 bool SaveScreenshots(ui::TForm1& form, Workstation& ws, const QString& dir) {
   QDir().mkpath(dir);
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
@@ -83,6 +134,7 @@ bool SaveScreenshots(ui::TForm1& form, Workstation& ws, const QString& dir) {
     ok = form.grab().save(name) && ok;
     std::printf("%s\n", name.toLocal8Bit().constData());
   }
+  ok = SaveChartScreenshots(form, ws, dir) && ok;
   pages->setCurrentIndex(shown);
   // The import settings dialog, opened by "Свойства" as the operator would.
   if (auto* properties = form.findChild<QAbstractButton*>(QStringLiteral("BitBtn10"))) {

@@ -8,6 +8,7 @@
 #include "core/platform/file_io.h"
 #include "core/schedule/day_file.h"
 #include "core/schedule/day_store.h"
+#include "core/settings/chart_settings.h"
 #include "core/workstation.h"
 
 namespace trelvo {
@@ -50,6 +51,7 @@ void ReadStartupSettings(Workstation& ws) {
   w.page = PageFromName(s.ReadText("WindowProperties", "Page", "PBR"));
   w.panel6 = std::max(0, s.ReadInteger("WindowProperties", "Panel6", 188));
   w.visible = s.ReadIniBool("WindowProperties", "Visible", true);
+  w.chart_shown = ReadChartShown(s);
   ws.active_page = w.page;
 }
 

@@ -43,6 +43,7 @@ struct WindowState {
   Page page = Page::kPbr;
   int panel6 = 188;
   bool visible = true;
+  bool chart_shown = false;  // the chart under the schedule grids
 };
 
 // The two day schedules and the state of switching between days.

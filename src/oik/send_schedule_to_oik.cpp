@@ -1,12 +1,12 @@
 #include "oik/send_schedule_to_oik.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "core/errors.h"
 #include "core/schedule/day_schedule.h"
+#include "core/schedule/schedule_minutes.h"
 #include "core/schedule/tit_address_table.h"
 #include "core/workstation.h"
 #include "oik/oik_client.h"
@@ -37,16 +37,6 @@ AddressTexts ImportAddresses(const TableAddrEntry& entry, int column) {
   return {entry.fields[kPbr[column - 1]], entry.fields[kPpbr[column - 1]]};
 }
 
-// A filled cell as the float32 the OIK takes; a number too large for it stops
-// the transfer like any other text that is not a value.
-float CellValue(const std::string& text, char separator) {
-  const double value = ParseDecimal(text, separator);
-  // A value that becomes the "no value" marker as float32 would erase the point.
-  if (std::fabs(value) >= kNoValueMarker || std::fabs(static_cast<float>(value)) >= kNoValueMarker)
-    throw ConversionError("\"" + text + "\" вне диапазона допустимых значений");
-  return static_cast<float>(value);
-}
-
 // One run of SendScheduleToOik.
 class Transfer {
  public:
@@ -69,13 +59,13 @@ class Transfer {
   void AdvanceProgress();
   void PutRow(int column, int row, const TitAddress& target,
               const std::optional<TitAddress>& duplicate);
-  // Puts the values strictly between (t, from) and (t + steps minutes, to).
-  void Ramp(const TitAddress& target, const std::optional<TitAddress>& duplicate, Utime t,
-            float from, float to, int steps);
+  // A value between two points; whether the OIK took it is not checked.
+  void PutRampValue(const TitAddress& target, const std::optional<TitAddress>& duplicate,
+                    Utime time, float value);
   void LinkLastPoint(int row, const TitAddress& target, const std::optional<TitAddress>& duplicate,
                      Utime t, float value);
   float RowValue(int column, int row) const {
-    return CellValue(grid_.Cell(column, row), ws_.decimal_separator);
+    return ScheduleCellValue(grid_.Cell(column, row), ws_.decimal_separator);
   }
 
   Workstation& ws_;
@@ -92,13 +82,7 @@ class Transfer {
 
 void Transfer::SetStart(const DateTime& start) {
   start_ = start;
-  start_.second = 0;
-  // The day, the half hour before it for the link and the 24:00 point must fit the Utime range.
-  if (start_.ToSeconds() < 86400 || !ToUtime(start_.AddDays(2)))
-    throw ConversionError("Дата \"" + FormatDate(start_) + "\" вне диапазона времени ОИК");
-  const std::string start_text =
-      FormatDate(start_) + " " + FormatHourMinute(start_.hour, start_.minute);
-  t0_ = client_.String2Utime(start_text);
+  t0_ = StartUtime(client_, start_);
 }
 
 void Transfer::AdvanceProgress() {
@@ -125,7 +109,7 @@ void Transfer::SendObject(int column, const AddressTexts& addresses) {
     AdvanceProgress();
     if (grid_.Cell(column, row).empty()) continue;
     if (link_last_point_ && first_point)
-      LinkLastPoint(row, target, duplicate, t0_ + (row - 1) * kHalfHour, RowValue(column, row));
+      LinkLastPoint(row, target, duplicate, t0_ + RowMinute(row) * kMinute, RowValue(column, row));
     first_point = false;
     PutRow(column, row, target, duplicate);
   }
@@ -135,7 +119,7 @@ void Transfer::PutRow(int column, int row, const TitAddress& target,
                       const std::optional<TitAddress>& duplicate) {
   const std::string& text = grid_.Cell(column, row);
   const float value = RowValue(column, row);
-  const Utime t = t0_ + (row - 1) * kHalfHour;
+  const Utime t = t0_ + RowMinute(row) * kMinute;
   if (!PutScheduleValue(client_, connection_, target, t, value)) {
     had_errors_ = true;
     ws_.journal().WriteJournal(std::string(kPutFailed) + ", " + grid_.Cell(0, row) + ", " + text +
@@ -145,23 +129,21 @@ void Transfer::PutRow(int column, int row, const TitAddress& target,
     had_errors_ = true;
     ws_.journal().WriteJournal(std::string(kPutFailed) + "Дублирование ППБР");
   }
-  if (row == DaySchedule::kEndOfDayRow) return;  // 24:00 ends the day and starts no ramp
-  if (!grid_.Cell(column, row + 1).empty()) {
-    Ramp(target, duplicate, t, value, RowValue(column, row + 1), 30);
-  } else if (row + 2 <= DaySchedule::kEndOfDayRow && !grid_.Cell(column, row + 2).empty()) {
-    Ramp(target, duplicate, t, value, RowValue(column, row + 2), 60);
-  }
+  // The ramp to the next point; a ramp value the OIK refuses is not reported:
+  // the points themselves are.
+  const auto value_of = [&](int next) -> std::optional<float> {
+    if (grid_.Cell(column, next).empty()) return std::nullopt;
+    return RowValue(column, next);
+  };
+  ForEachRampMinute(row, value, value_of, [&](int minute, float ramp_value) {
+    PutRampValue(target, duplicate, t0_ + minute * kMinute, ramp_value);
+  });
 }
 
-void Transfer::Ramp(const TitAddress& target, const std::optional<TitAddress>& duplicate, Utime t,
-                    float from, float to, int steps) {
-  // A ramp value the OIK refuses is not reported: the points themselves are.
-  for (int j = 1; j < steps; ++j) {
-    const float value = static_cast<float>(from + (double{to} - from) / steps * j);
-    const Utime time = t + kMinute * j;
-    PutScheduleValue(client_, connection_, target, time, value);
-    if (duplicate) PutScheduleValue(client_, connection_, *duplicate, time, value);
-  }
+void Transfer::PutRampValue(const TitAddress& target, const std::optional<TitAddress>& duplicate,
+                            Utime time, float value) {
+  PutScheduleValue(client_, connection_, target, time, value);
+  if (duplicate) PutScheduleValue(client_, connection_, *duplicate, time, value);
 }
 
 void Transfer::LinkLastPoint(int row, const TitAddress& target,
@@ -173,7 +155,8 @@ void Transfer::LinkLastPoint(int row, const TitAddress& target,
     ws_.journal().WriteJournal(" Соединение с последней точкой: нет значения.");
     return;
   }
-  Ramp(target, duplicate, t - kHalfHour, previous, value, 30);
+  for (int j = 1; j < 30; ++j)
+    PutRampValue(target, duplicate, t - kHalfHour + kMinute * j, RampValue(previous, value, 30, j));
   ws_.journal().WriteJournal(" Соединение с последней точкой: выполнено.");
 }
 
@@ -206,6 +189,23 @@ class TransferEnd {
 
 }  // namespace
 
+DateTime TransferDayStart(const Workstation& ws, const DaySchedule& grid, TransferSource source) {
+  DateTime start = ParseDateTime(grid.DateText());
+  if (source == TransferSource::kEditorSource) {
+    start =
+        DateTime::FromSeconds(start.ToSeconds() + int64_t{ws.options.time_shift_index - 4} * 3600);
+  }
+  start.second = 0;
+  // The day, the half hour before it for the link and the 24:00 point must fit the Utime range.
+  if (start.ToSeconds() < 86400 || !ToUtime(start.AddDays(2)))
+    throw ConversionError("Дата \"" + FormatDate(start) + "\" вне диапазона времени ОИК");
+  return start;
+}
+
+Utime StartUtime(OikClient& client, const DateTime& start) {
+  return client.String2Utime(FormatDate(start) + " " + FormatHourMinute(start.hour, start.minute));
+}
+
 bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        const TableAddrEntry& entry) {
@@ -213,12 +213,7 @@ bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
   ws.journal().WriteJournal("Соединение установлено. Идет передача данных...");
 
   Transfer transfer(ws, client, connection, grid, kind, link_last_point);
-  DateTime start = ParseDateTime(grid.DateText());
-  if (source == TransferSource::kEditorSource) {
-    start =
-        DateTime::FromSeconds(start.ToSeconds() + int64_t{ws.options.time_shift_index - 4} * 3600);
-  }
-  transfer.SetStart(start);
+  transfer.SetStart(TransferDayStart(ws, grid, source));
 
   if (source == TransferSource::kEditorSource) {
     for (int column = 1; column <= 4; ++column)

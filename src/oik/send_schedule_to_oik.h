@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "core/schedule/schedule_kind.h"
+#include "core/text_forms.h"
+#include "oik/utime.h"
 
 namespace trelvo {
 
@@ -20,6 +22,15 @@ enum class TransferSource {
   // object of the [TableAddr] entry given.
   kImportSource,
 };
+
+// The time of a day's 0:00 point (row 1) as the transfer puts it: the grid's
+// date, for the operator's grids moved by the time shift of the options page.
+// Throws ConversionError for a date that is not one or lies outside the OIK's
+// time range.
+DateTime TransferDayStart(const Workstation& ws, const DaySchedule& grid, TransferSource source);
+// The OIK's time of a start as the transfer takes it: through its text
+// "dd.mm.yyyy h:mm".
+Utime StartUtime(OikClient& client, const DateTime& start);
 
 // Puts one PBR or PPBR day into the OIK over a connection the caller owns:
 // every filled half-hour row of every object with an address, the minutes to

@@ -89,6 +89,12 @@ TForm1::TForm1(Workstation& ws, QtOperator& op, QWidget* parent)
 
   tray_ = new TrayIcon([this] { return ws_.flags.gateway_running; }, this);
 
+  for (SchedulePage* page : {pbr_page_, ppbr_page_}) {
+    page->SetOikReader([this](ScheduleKind kind) {
+      return actions_.read_oik_day ? actions_.read_oik_day(kind) : std::vector<SeriesComparison>{};
+    });
+  }
+
   connect(pages_, &QTabWidget::currentChanged, this, &TForm1::PageShown);
   connect(save_, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(send_, &QPushButton::clicked, this, &TForm1::BitBtn2Click);

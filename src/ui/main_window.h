@@ -5,6 +5,7 @@
 
 #include "core/schedule/schedule_kind.h"
 #include "oik/create_udg_command.h"
+#include "oik/oik_day_comparison.h"
 #include "ui/qt_operator.h"
 
 class QLabel;
@@ -36,6 +37,8 @@ struct TForm1Actions {
   // true when the history file was written to.
   std::function<bool(const std::vector<CommandHistoryRow>&, const UdgCommandDialog&)>
       create_udg_command;
+  // "Что в ОИК" of a schedule page.
+  std::function<std::vector<SeriesComparison>(ScheduleKind)> read_oik_day;
 };
 
 // The main window "Редактор диспетчерских графиков": five pages (PBR, PPBR,

@@ -2,6 +2,7 @@
 
 #include "gateway/gateway_station.h"
 #include "oik/create_udg_command.h"
+#include "oik/oik_day_reading.h"
 #include "ui/import_config_dialog.h"
 
 namespace trelvo::ui {
@@ -19,6 +20,9 @@ TForm1Actions StationActions(GatewayStation& station, QWidget* window) {
   actions.create_udg_command = [&station](const std::vector<CommandHistoryRow>& rows,
                                           const UdgCommandDialog& dialog) {
     return CreateUdgCommand(station.ws(), station.oik(), rows, dialog);
+  };
+  actions.read_oik_day = [&station](ScheduleKind kind) {
+    return ReadDayFromOik(station.ws(), station.oik(), kind);
   };
   return actions;
 }
