@@ -10,6 +10,7 @@
 #include "core/platform/paths.h"
 #include "core/schedule/day_schedule.h"
 #include "core/schedule/schedule_kind.h"
+#include "core/schedule/tit_address_table.h"
 #include "core/settings/import_settings.h"
 #include "core/settings/settings_file.h"
 #include "core/text_forms.h"
@@ -59,6 +60,14 @@ struct DayStoreState {
   bool loading_guard = false;
   std::optional<ScheduleKind> import_target;
   bool import_in_progress = false;
+  // Where the last transfer of each kind put a day (not kept across a
+  // restart): reading the day back from the OIK asks the same addresses.
+  struct SentDay {
+    std::string date;
+    bool imported = false;  // through the object's entry, not the options page
+    TableAddrEntry entry;
+  };
+  std::array<std::optional<SentDay>, 2> last_sent;
 };
 
 // The state that several parts of the program read.
@@ -86,6 +95,9 @@ class Workstation {
   Operator& op() { return op_; }
 
   DaySchedule& Day(ScheduleKind kind) { return store.days[DayIndex(kind)]; }
+  std::optional<DayStoreState::SentDay>& LastSent(ScheduleKind kind) {
+    return store.last_sent[DayIndex(kind)];
+  }
   std::string& DateControl(ScheduleKind kind) { return store.date_control[DayIndex(kind)]; }
   std::string& RememberedDate(ScheduleKind kind) { return store.remembered_date[DayIndex(kind)]; }
 

@@ -37,10 +37,6 @@ struct ProgressReset {
   Workstation& ws;
 };
 
-const std::string& SeriesAddress(const Workstation& ws, ScheduleKind kind, int column) {
-  return ws.options.series[kind == ScheduleKind::kPbr ? column - 1 : column + 3].address;
-}
-
 bool HasValues(const DaySchedule& day, int column) {
   for (int row = 1; row <= DaySchedule::kEndOfDayRow; ++row) {
     if (!day.Cell(column, row).empty()) return true;
@@ -67,17 +63,25 @@ DayMinutes HeldMinutes(OikClient& client, int32_t connection, const TitAddress& 
 std::vector<SeriesComparison> ReadDayFromOik(Workstation& ws, OikClient& client,
                                              ScheduleKind kind) {
   const DaySchedule& day = ws.Day(kind);
+  // The day's values were last sent through an imported object's entry when
+  // the gateway sent this very day: its addresses, and no time shift, then.
+  const auto& sent = ws.LastSent(kind);
+  const bool imported = sent && sent->imported && sent->date == day.DateText();
+  const TransferSource source =
+      imported ? TransferSource::kImportSource : TransferSource::kEditorSource;
+  const TableAddrEntry no_entry;
+  const TableAddrEntry& entry = imported ? sent->entry : no_entry;
   // What to read is settled before the OIK is asked, so a bad date or address
   // costs no connection.
   std::vector<std::pair<int, TitAddress>> to_read;
-  for (int column = 1; column <= kEditorColumns; ++column) {
-    const std::string& address = SeriesAddress(ws, kind, column);
+  for (int column = 1; column <= (imported ? 3 : kEditorColumns); ++column) {
+    const std::string address = TransferAddress(ws, kind, source, entry, column);
     if (address.empty() || !HasValues(day, column)) continue;
     to_read.emplace_back(column, ParseTitAddress(address));
   }
   std::vector<SeriesComparison> out;
   if (to_read.empty()) return out;
-  const DateTime start = TransferDayStart(ws, day, TransferSource::kEditorSource);
+  const DateTime start = TransferDayStart(ws, day, source);
 
   ProgressReset reset(ws);
   const ReadingConnection connection(ws, client);

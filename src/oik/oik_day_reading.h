@@ -11,10 +11,13 @@ class OikClient;
 class Workstation;
 
 // "Что в ОИК": reads the day of a schedule page back from the OIK. For each
-// grid column that has values and an address on the options page (the PBR
-// address on the PBR page, the PPBR address on the PPBR page), the TIT's value
-// at every minute of the day as the transfer would place it (time shift
-// included), compared with the minutes the transfer would send.
+// grid column that has values and an address, the TIT's value at every minute
+// of the day as the transfer would place it, compared with the minutes the
+// transfer would send. The addresses and the day's start are those of the
+// last transfer of this very day: an imported object's entry (columns 1…3, no
+// time shift) when the gateway sent it, otherwise the options page (the PBR
+// addresses on the PBR page, the PPBR addresses on the PPBR page, the time
+// shift included).
 //
 // Reads over a connection of its own that it closes again. Throws StoppingError with a
 // Russian message when the OIK cannot be reached or does not give the values,

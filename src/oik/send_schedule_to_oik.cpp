@@ -206,6 +206,14 @@ Utime StartUtime(OikClient& client, const DateTime& start) {
   return client.String2Utime(FormatDate(start) + " " + FormatHourMinute(start.hour, start.minute));
 }
 
+std::string TransferAddress(const Workstation& ws, ScheduleKind kind, TransferSource source,
+                            const TableAddrEntry& entry, int column) {
+  const AddressTexts addresses = source == TransferSource::kEditorSource
+                                     ? EditorAddresses(ws, column)
+                                     : ImportAddresses(entry, column);
+  return kind == ScheduleKind::kPbr ? addresses.pbr : addresses.ppbr;
+}
+
 bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        const TableAddrEntry& entry) {
@@ -214,6 +222,7 @@ bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
 
   Transfer transfer(ws, client, connection, grid, kind, link_last_point);
   transfer.SetStart(TransferDayStart(ws, grid, source));
+  ws.LastSent(kind) = {grid.DateText(), source == TransferSource::kImportSource, entry};
 
   if (source == TransferSource::kEditorSource) {
     for (int column = 1; column <= 4; ++column)

@@ -32,6 +32,12 @@ DateTime TransferDayStart(const Workstation& ws, const DaySchedule& grid, Transf
 // "dd.mm.yyyy h:mm".
 Utime StartUtime(OikClient& client, const DateTime& start);
 
+// The TIT address that column's values go to (for a PPBR day its PPBR
+// address; the copy to the PBR address is left out): from the options page
+// or from the entry, as the source says.
+std::string TransferAddress(const Workstation& ws, ScheduleKind kind, TransferSource source,
+                            const TableAddrEntry& entry, int column);
+
 // Puts one PBR or PPBR day into the OIK over a connection the caller owns:
 // every filled half-hour row of every object with an address, the minutes to
 // the next filled row (30 values, or 60 across one empty row), and for a PPBR
@@ -43,8 +49,9 @@ Utime StartUtime(OikClient& client, const DateTime& start);
 //
 // A cell that is not a number or an address that does not parse throws
 // ConversionError: the transfer stops, values already put stay in the OIK.
-// Either way the progress bar and the status text are reset at the end.
-// Returns false when the transfer ended "с ошибками".
+// Either way the progress bar and the status text are reset at the end, and
+// the day is noted as the kind's last sent (Workstation::LastSent). Returns false when the transfer
+// ended "с ошибками".
 bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        const TableAddrEntry& entry);

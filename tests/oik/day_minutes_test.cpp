@@ -110,6 +110,31 @@ TEST_F(DayMinutesTest, ReadingTheDayBackFindsExactlyTheMinutesThatDiffer) {
   EXPECT_EQ(ComparisonSummary(ReadDayFromOik(ws(), oik(), ScheduleKind::kPbr)), "Совпадает с ОИК");
 }
 
+// A day the gateway sent went to its object's addresses with no time shift:
+// it is read back from there, not from the options page's addresses.
+TEST_F(DayMinutesTest, ADayTheGatewaySentIsReadBackFromItsObjectsAddresses) {
+  ws().options.time_shift_index = 3;
+  ws().options.series[0].address = "1:1:1";
+  ws().options.series[1].address = "1:1:2";
+  TableAddrEntry entry;
+  entry.fields[TableAddrEntry::kPbrMinAddress] = "7:7:1";
+  entry.fields[TableAddrEntry::kPbrAddress] = "7:7:2";
+  entry.fields[TableAddrEntry::kPbrMaxAddress] = "7:7:3";
+  Fill(ScheduleKind::kPbr, 1, {{1, "10"}, {2, "40"}});
+  Fill(ScheduleKind::kPbr, 2, {{1, "20"}, {2, "50"}});
+  Fill(ScheduleKind::kPbr, 3, {{1, "30"}, {2, "60"}});
+  SendScheduleToOik(ws(), oik(), false, Connect(), ws().Day(ScheduleKind::kPbr), ScheduleKind::kPbr,
+                    TransferSource::kImportSource, entry);
+  EXPECT_EQ(ComparisonSummary(ReadDayFromOik(ws(), oik(), ScheduleKind::kPbr)), "Совпадает с ОИК");
+
+  // Sent from the window, the same day goes to the options page's addresses.
+  SendScheduleToOik(ws(), oik(), false, Connect(), ws().Day(ScheduleKind::kPbr), ScheduleKind::kPbr,
+                    TransferSource::kEditorSource, 0);
+  const auto series = ReadDayFromOik(ws(), oik(), ScheduleKind::kPbr);
+  EXPECT_EQ(series.size(), 2u);  // column 3 has no address on the options page
+  EXPECT_EQ(ComparisonSummary(series), "Совпадает с ОИК");
+}
+
 TEST_F(DayMinutesTest, AnOikThatFailsGivesARussianMessage) {
   ws().options.series[0].address = "1:1:1";
   Fill(ScheduleKind::kPbr, 1, {{1, "10"}});
