@@ -19,4 +19,19 @@ void Workstation::SetSaveEnabled(bool enabled) {
   Changed();
 }
 
+const DayStoreState::SentDay* Workstation::LastSent(ScheduleKind kind,
+                                                    const std::string& date) const {
+  const auto& sent = store.sent_days[DayIndex(kind)];
+  for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+    if (it->date == date) return &*it;
+  return nullptr;
+}
+
+void Workstation::NoteSent(ScheduleKind kind, DayStoreState::SentDay day) {
+  auto& sent = store.sent_days[DayIndex(kind)];
+  std::erase_if(sent, [&](const DayStoreState::SentDay& d) { return d.date == day.date; });
+  sent.push_back(std::move(day));
+  if (sent.size() > DayStoreState::kSentDaysKept) sent.pop_front();
+}
+
 }  // namespace trelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -60,14 +61,16 @@ struct DayStoreState {
   bool loading_guard = false;
   std::optional<ScheduleKind> import_target;
   bool import_in_progress = false;
-  // Where the last transfer of each kind put a day (not kept across a
-  // restart): reading the day back from the OIK asks the same addresses.
+  // Where the last transfers of each kind put their days, the latest last
+  // (the recent days only, and not kept across a restart): reading a day
+  // back from the OIK asks the same addresses.
   struct SentDay {
     std::string date;
     bool imported = false;  // through the object's entry, not the options page
     TableAddrEntry entry;
   };
-  std::array<std::optional<SentDay>, 2> last_sent;
+  static constexpr size_t kSentDaysKept = 64;
+  std::array<std::deque<SentDay>, 2> sent_days;
 };
 
 // The state that several parts of the program read.
@@ -95,9 +98,9 @@ class Workstation {
   Operator& op() { return op_; }
 
   DaySchedule& Day(ScheduleKind kind) { return store.days[DayIndex(kind)]; }
-  std::optional<DayStoreState::SentDay>& LastSent(ScheduleKind kind) {
-    return store.last_sent[DayIndex(kind)];
-  }
+  // The last transfer of the kind's day of that date, if one is remembered.
+  const DayStoreState::SentDay* LastSent(ScheduleKind kind, const std::string& date) const;
+  void NoteSent(ScheduleKind kind, DayStoreState::SentDay sent);
   std::string& DateControl(ScheduleKind kind) { return store.date_control[DayIndex(kind)]; }
   std::string& RememberedDate(ScheduleKind kind) { return store.remembered_date[DayIndex(kind)]; }
 

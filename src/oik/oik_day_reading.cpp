@@ -65,8 +65,8 @@ std::vector<SeriesComparison> ReadDayFromOik(Workstation& ws, OikClient& client,
   const DaySchedule& day = ws.Day(kind);
   // The day's values were last sent through an imported object's entry when
   // the gateway sent this very day: its addresses, and no time shift, then.
-  const auto& sent = ws.LastSent(kind);
-  const bool imported = sent && sent->imported && sent->date == day.DateText();
+  const DayStoreState::SentDay* sent = ws.LastSent(kind, day.DateText());
+  const bool imported = sent != nullptr && sent->imported;
   const TransferSource source =
       imported ? TransferSource::kImportSource : TransferSource::kEditorSource;
   const TableAddrEntry no_entry;

@@ -222,7 +222,7 @@ bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point,
 
   Transfer transfer(ws, client, connection, grid, kind, link_last_point);
   transfer.SetStart(TransferDayStart(ws, grid, source));
-  ws.LastSent(kind) = {grid.DateText(), source == TransferSource::kImportSource, entry};
+  ws.NoteSent(kind, {grid.DateText(), source == TransferSource::kImportSource, entry});
 
   if (source == TransferSource::kEditorSource) {
     for (int column = 1; column <= 4; ++column)

@@ -50,8 +50,8 @@ std::string TransferAddress(const Workstation& ws, ScheduleKind kind, TransferSo
 // A cell that is not a number or an address that does not parse throws
 // ConversionError: the transfer stops, values already put stay in the OIK.
 // Either way the progress bar and the status text are reset at the end, and
-// the day is noted as the kind's last sent (Workstation::LastSent). Returns false when the transfer
-// ended "с ошибками".
+// the day is noted as the kind's last sent of its date (Workstation::NoteSent). Returns false when
+// the transfer ended "с ошибками".
 bool SendScheduleToOik(Workstation& ws, OikClient& client, bool link_last_point, int32_t connection,
                        const DaySchedule& grid, ScheduleKind kind, TransferSource source,
                        const TableAddrEntry& entry);

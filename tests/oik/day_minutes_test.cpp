@@ -126,6 +126,16 @@ TEST_F(DayMinutesTest, ADayTheGatewaySentIsReadBackFromItsObjectsAddresses) {
   SendScheduleToOik(ws(), oik(), false, Connect(), ws().Day(ScheduleKind::kPbr), ScheduleKind::kPbr,
                     TransferSource::kImportSource, entry);
   EXPECT_EQ(ComparisonSummary(ReadDayFromOik(ws(), oik(), ScheduleKind::kPbr)), "Совпадает с ОИК");
+  // The next day went to another object; the first keeps its own.
+  DaySchedule& day = ws().Day(ScheduleKind::kPbr);
+  const std::string first_date = day.DateText();
+  day.SetDateText("16.03.2007");
+  TableAddrEntry other = entry;
+  other.fields[TableAddrEntry::kPbrAddress] = "8:8:2";
+  SendScheduleToOik(ws(), oik(), false, Connect(), day, ScheduleKind::kPbr,
+                    TransferSource::kImportSource, other);
+  day.SetDateText(first_date);
+  EXPECT_EQ(ComparisonSummary(ReadDayFromOik(ws(), oik(), ScheduleKind::kPbr)), "Совпадает с ОИК");
 
   // Sent from the window, the same day goes to the options page's addresses.
   SendScheduleToOik(ws(), oik(), false, Connect(), ws().Day(ScheduleKind::kPbr), ScheduleKind::kPbr,
