@@ -13,6 +13,7 @@
 
 #include "core/platform/codepage.h"
 #include "core/platform/file_io.h"
+#include "import/spreadsheet/displayed_number.h"
 #include "import/spreadsheet/number_format.h"
 
 namespace trelvo {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/platform/codepage.h"
+#include "import/spreadsheet/displayed_number.h"
 #include "import/spreadsheet/sheet_read_guard.h"
 
 namespace trelvo {

@@ -6,21 +6,18 @@
 #include "import/spreadsheet/number_format.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "import/spreadsheet/decimal_digits.h"
+
 namespace trelvo {
 namespace {
-
-constexpr std::string_view kGroupSeparator = "\xC2\xA0";  // no-break space
 
 const char* const kMonthShort[] = {"янв", "фев", "мар", "апр", "май", "июн",
                                    "июл", "авг", "сен", "окт", "ноя", "дек"};
@@ -29,129 +26,6 @@ const char* const kMonthFull[] = {"Январь", "Февраль", "Март", 
 const char* const kDayShort[] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
 const char* const kDayFull[] = {"воскресенье", "понедельник", "вторник", "среда",
                                 "четверг",     "пятница",     "суббота"};
-
-// |value| in decimal: its first 15 significant digits and where the point
-// stands (value = 0.digits × 10^point).
-struct Decimal15 {
-  char digits[15];
-  int point = 0;
-};
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A number of ordinary size that some decimal of at most 15 significant
-// digits reads back as exactly: that decimal, as n × 10^-places with n of 15
-// digits. The number scaled to 15 digits and rounded gives the candidate (the
-// scaling is off by far less than a half for such a number); n / 10^places
-// is correctly rounded (both are exact doubles), so a match is certain. Such
-// a decimal is the rounding of the number to 15 digits: a double lies far
-// closer to it than half a unit of the 15th digit.
-bool ShortDecimal(double a, uint64_t& n, int& places) {
-  if (!(a >= 1e-5 && a < 1e15)) return false;
-  // Digits before the point, or minus the zeros right after it for a < 1.
-  int leading = 0;
-  while (leading < 15 && a >= kPowersOfTen[leading]) ++leading;
-  if (leading == 0)
-    while (a * kPowersOfTen[1 - leading] < 1) --leading;
-  places = 15 - leading;
-  // Adding and taking away 2^52 rounds a number below 2^52 to a whole one.
-  constexpr double kTwoTo52 = 4503599627370496.0;
-  const double scaled = (a * kPowersOfTen[places] + kTwoTo52) - kTwoTo52;
-  n = static_cast<uint64_t>(scaled);
-  return n >= 100000000000000u && n <= 999999999999999u && scaled / kPowersOfTen[places] == a;
-}
-
-// The 15 digits of a number below 10^15, zeros in front, two at a time.
-void WriteFifteenDigits(uint64_t n, char* out) {
-  static constexpr auto kPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int k = 0; k < 100; ++k) {
-      pairs[2 * k] = static_cast<char>('0' + k / 10);
-      pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
-    }
-    return pairs;
-  }();
-  uint32_t high = static_cast<uint32_t>(n / 100000000);  // 7 digits
-  uint32_t low = static_cast<uint32_t>(n % 100000000);   // 8 digits
-  for (int k = 3; k >= 0; --k, low /= 100)
-    std::memcpy(out + 7 + 2 * k, &kPairs[2 * (low % 100)], 2);
-  for (int k = 2; k >= 0; --k, high /= 100)
-    std::memcpy(out + 1 + 2 * k, &kPairs[2 * (high % 100)], 2);
-  out[0] = static_cast<char>('0' + high);
-}
-
-// The digits of a positive finite number rounded to 15 significant digits,
-// zeros added up to 15.
-Decimal15 ToDecimal15(double a) {
-  Decimal15 d;
-  uint64_t n = 0;
-  int places = 0;
-  if (ShortDecimal(a, n, places)) {
-    WriteFifteenDigits(n, d.digits);
-    d.point = 15 - places;
-    return d;
-  }
-  char buf[48];
-  const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
-  d.digits[0] = buf[0];
-  std::copy(buf + 2, buf + 16, d.digits + 1);
-  int exponent = 0;
-  std::from_chars(buf + (buf[17] == '+' ? 18 : 17), end, exponent);
-  d.point = exponent + 1;
-  return d;
-}
-
-// |value| (positive and finite) rounded half away from zero to the given
-// places: its significant digits, without the zeros that follow them, and
-// where the point stands (value = 0.digits × 10^point). No digits for a value
-// that rounds to zero.
-struct RoundedDigits {
-  char digits[16];
-  int count = 0;
-  int point = 0;
-  // The digit at a place counted from the first significant one; zeros
-  // before and after.
-  char At(int index) const { return index >= 0 && index < count ? digits[index] : '0'; }
-};
-
-RoundedDigits RoundDigits(double a, int decimals) {
-  RoundedDigits r;
-  const Decimal15 d = ToDecimal15(a);
-  const int keep = d.point + decimals;
-  if (keep < 0) return r;
-  r.count = std::min(keep, 15);
-  r.point = d.point;
-  std::copy(d.digits, d.digits + r.count, r.digits);
-  if (keep < 15 && d.digits[keep] >= '5') {
-    // One unit more in the last place; a carry out of the first digit moves the point.
-    int i = r.count - 1;
-    while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
-    if (i >= 0) {
-      ++r.digits[i];
-    } else {
-      std::copy_backward(r.digits, r.digits + r.count, r.digits + r.count + 1);
-      r.digits[0] = '1';
-      ++r.count;
-      ++r.point;
-    }
-  }
-  while (r.count > 0 && r.digits[r.count - 1] == '0') --r.count;
-  return r;
-}
-
-// |value| rounded half away from zero to the given places: the integer digits
-// without leading zeros ("" for none) and exactly `decimals` fraction digits.
-void RoundFixed(double a, int decimals, std::string& integer, std::string& fraction) {
-  integer.clear();
-  fraction.assign(decimals, '0');
-  if (!(a > 0) || !std::isfinite(a)) return;
-  const RoundedDigits r = RoundDigits(a, decimals);
-  if (r.count == 0) return;
-  for (int i = 0; i < r.point; ++i) integer += r.At(i);
-  for (int i = 0; i < decimals; ++i) fraction[i] = r.At(r.point + i);
-}
 
 // Appends n with at least `width` digits.
 void AppendPadded(std::string& out, long long n, int width) {
@@ -836,85 +710,6 @@ std::string FormatCellNumber(double value, std::string_view format_code,
                              const NumberDisplay& display) {
   if (format_code == "General") return GeneralNumber(value, display.decimal_separator);
   return Prepared(format_code).Show(value, display);
-}
-
-namespace {
-
-// Any displayed number: grouping blanks, an exponent and long digit runs.
-bool ReadDisplayedNumberInFull(std::string_view text, char decimal_separator, double& value) {
-  std::string plain;
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') plain += '-';
-    ++i;
-  }
-  bool digits = false, point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      plain += c;
-      digits = true;
-    } else if (c == decimal_separator && !point) {
-      plain += '.';
-      point = true;
-    } else if (digits && !point && (c == ' ' || text.substr(i, 2) == kGroupSeparator)) {
-      i += c == ' ' ? 0 : 1;  // grouping blanks between digits
-      // A group is three digits.
-      for (size_t k = i + 1; k < i + 5; ++k) {
-        const bool digit = k < text.size() && text[k] >= '0' && text[k] <= '9';
-        if (digit != (k < i + 4)) return false;
-      }
-    } else {
-      break;
-    }
-  }
-  if (!digits) return false;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    plain += 'e';
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      if (text[i] == '-') plain += '-';
-      ++i;
-    }
-    const size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') plain += text[i++];
-    if (i == start) return false;
-  }
-  if (i != text.size()) return false;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  return error == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
-}
-
-}  // namespace
-
-bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value) {
-  // A whole number up to 2^53 is exact in a double, and so is a power of ten
-  // up to 10^22, so one division gives the correctly rounded number.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-  uint64_t mantissa = 0;
-  const char* const first = p;
-  for (; p < end && is_digit(*p) && p - first < 19; ++p) mantissa = mantissa * 10 + (*p - '0');
-  int digits = static_cast<int>(p - first), places = 0;
-  if (p < end && *p == decimal_separator) {
-    const char* const fraction = ++p;
-    for (; p < end && is_digit(*p) && digits + (p - fraction) < 19; ++p)
-      mantissa = mantissa * 10 + (*p - '0');
-    places = static_cast<int>(p - fraction);
-    digits += places;
-  }
-  if (p != end || digits == 0 || mantissa > (uint64_t{1} << 53) || places > 22) return false;
-  value = static_cast<double>(mantissa) / kPowersOfTen[places];
-  if (negative) value = -value;
-  return true;
-}
-
-bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value) {
-  return ReadPlainDecimal(text, decimal_separator, value) ||
-         ReadDisplayedNumberInFull(text, decimal_separator, value);
 }
 
 }  // namespace trelvo

@@ -6,6 +6,9 @@
 
 namespace trelvo {
 
+// Digits are grouped by threes with a no-break space.
+inline constexpr std::string_view kGroupSeparator = "\xC2\xA0";
+
 // How a spreadsheet program with Russian regional settings shows numbers.
 struct NumberDisplay {
   char decimal_separator = ',';
@@ -40,15 +43,5 @@ class NumberFormat {
   bool general_ = false;
   std::shared_ptr<const Sections> sections_;
 };
-
-// The number a displayed text stands for, read the way it is shown: an
-// optional sign, digits that may be grouped by blanks or no-break spaces,
-// the decimal separator and an exponent. False when the text is not one.
-bool ReadDisplayedNumber(std::string_view text, char decimal_separator, double& value);
-
-// A plain decimal ("-12,375"): an optional sign, digits and at most one
-// separator, at most 15 significant digits; the quick case of the above.
-// False for anything else, which the caller then reads the general way.
-bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value);
 
 }  // namespace trelvo

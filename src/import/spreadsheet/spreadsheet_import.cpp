@@ -10,7 +10,7 @@
 #include "core/platform/file_io.h"
 #include "core/workstation.h"
 #include "import/imported_file_deletion.h"
-#include "import/spreadsheet/number_format.h"
+#include "import/spreadsheet/displayed_number.h"
 #include "import/spreadsheet/sheet_reader.h"
 #include "oik/oik_client.h"
 #include "oik/put_schedule_value.h"

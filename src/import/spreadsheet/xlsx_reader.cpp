@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "import/spreadsheet/displayed_number.h"
 #include "import/spreadsheet/sheet_read_guard.h"
 #include "import/spreadsheet/utf8_append.h"
 #include "import/spreadsheet/xml_pull_reader.h"
