@@ -27,6 +27,11 @@ TEST_P(TypingX11Test, EveryKeyReachesTheCell) {
            QString::number(GetParam().gap_ms), testing::kTypedKeys});
   WaitOutTheClick();
   Xdotool({"key", "Return"});
+  // The X server hands the keys over in order; a loaded machine may take a
+  // while to deliver them, so the check waits for the value (a lost key never
+  // comes).
+  QTest::qWaitFor([&] { return ws->Day(ScheduleKind::kPbr).Cell(1, 1) == testing::kTypedKeys; },
+                  5000);
   QTest::qWait(50);
   ExpectEveryKeyTyped();
 }
