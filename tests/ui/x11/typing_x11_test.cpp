@@ -29,9 +29,9 @@ TEST_P(TypingX11Test, EveryKeyReachesTheCell) {
   Xdotool({"key", "Return"});
   // The X server hands the keys over in order; a loaded machine may take a
   // while to deliver them, so the check waits for the value (a lost key never
-  // comes).
-  QTest::qWaitFor([&] { return ws->Day(ScheduleKind::kPbr).Cell(1, 1) == testing::kTypedKeys; },
-                  5000);
+  // comes, and the check below tells what arrived).
+  static_cast<void>(QTest::qWaitFor(
+      [&] { return ws->Day(ScheduleKind::kPbr).Cell(1, 1) == testing::kTypedKeys; }, 5000));
   QTest::qWait(50);
   ExpectEveryKeyTyped();
 }
