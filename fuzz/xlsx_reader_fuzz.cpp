@@ -1,10 +1,12 @@
 // The .xlsx reader over any bytes. Input that is not a zip archive is put into
 // a workbook as its first sheet's part (and, after a zero byte, as the shared
 // strings), so that the XML reading is reached without the fuzzer having to
-// build a zip archive itself.
+// build a zip archive itself. The quick reading of plain cells is checked
+// against the general way on every input.
 #include <zip.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,12 +66,24 @@ void ShowEveryCell(const trelvo::SheetRead& sheet) {
   sheet.cells.ForEach([&](uint32_t row, uint32_t column) { (void)sheet.cells.Text(row, column); });
 }
 
+// Every cell with its text, or that the sheet was not read.
+std::string Listing(const trelvo::SheetRead& sheet) {
+  if (!sheet.ok()) return "error";
+  std::string out;
+  sheet.cells.ForEachText([&](uint32_t row, uint32_t column, const std::string& text) {
+    out += std::to_string(row) + ":" + std::to_string(column) + "=" + text + "\n";
+  });
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.substr(0, 2) == "PK") {
-    ShowEveryCell(trelvo::ReadXlsxBytes(bytes, ','));
+    const trelvo::SheetRead read = trelvo::ReadXlsxBytes(bytes, ',');
+    ShowEveryCell(read);
+    if (Listing(read) != Listing(trelvo::ReadXlsxBytes(bytes, ',', false))) std::abort();
     return 0;
   }
   const size_t zero = bytes.find('\0');
@@ -82,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    {"xl/styles.xml", kStyles},
                                    {"xl/sharedStrings.xml", strings},
                                    {"xl/worksheets/sheet1.xml", sheet}});
-  ShowEveryCell(trelvo::ReadXlsxBytes(zip, ','));
+  const trelvo::SheetRead read = trelvo::ReadXlsxBytes(zip, ',');
+  ShowEveryCell(read);
+  // The quick reading of plain cells gives what the general way gives.
+  if (Listing(read) != Listing(trelvo::ReadXlsxBytes(zip, ',', false))) std::abort();
   return 0;
 }

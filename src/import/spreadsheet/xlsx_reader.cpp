@@ -180,7 +180,8 @@ bool IsTrue(std::string_view v) { return v == "1" || v == "true"; }
 
 class XlsxWorkbook {
  public:
-  XlsxWorkbook(XlsxArchive& zip, SheetCells& cells) : zip_(zip), cells_(cells) {}
+  XlsxWorkbook(XlsxArchive& zip, SheetCells& cells, bool quick_cells)
+      : zip_(zip), cells_(cells), quick_cells_(quick_cells) {}
 
   void Read() {
     std::string workbook = "xl/workbook.xml";
@@ -268,7 +269,11 @@ class XlsxWorkbook {
     uint16_t format = 0;
     bool in_cell = false, in_value = false, in_inline = false;
     int phonetic = 0;
-    for (auto e = xml.Next(); e != XmlPullReader::Event::kEndOfInput; e = xml.Next()) {
+    for (;;) {
+      if (quick_cells_ && !in_cell && TakePlainCell(xml, row, column, type, value, in_value))
+        continue;
+      const auto e = xml.Next();
+      if (e == XmlPullReader::Event::kEndOfInput) break;
       if (e == XmlPullReader::Event::kText) {
         if (in_value || (in_inline && phonetic == 0)) AppendUnescaped(xml.Text(), value);
         continue;
@@ -319,6 +324,89 @@ class XlsxWorkbook {
     }
   }
 
+  // A cell written the plain way, <c r="B2" s="1" t="s"><v>3</v></c> or
+  // <c r="B2" s="1"/>, taken straight from the input as the general way below
+  // would take it: most cells of a sheet look so, and the way through tag and
+  // text events costs several times more. Anything else (a formula, an inline
+  // string, an entity, a prefix, other quotes, blanks between the tags, a bad
+  // address) is left to the general way. False when nothing was taken.
+  bool TakePlainCell(XmlPullReader& xml, uint32_t& row, uint32_t& column, std::string& type,
+                     std::string& value, bool& in_value) {
+    constexpr size_t kLongestPlainCell = 512;
+    const std::string_view in = xml.Peek(kLongestPlainCell);
+    size_t i = 0;
+    while (i < in.size() && (in[i] == ' ' || in[i] == '\t' || in[i] == '\n')) ++i;
+    if (in.substr(i, 3) != "<c " && in.substr(i, 3) != "<c>" && in.substr(i, 3) != "<c/") {
+      return false;
+    }
+    i += 2;
+    std::optional<std::string_view> r, s, t;
+    for (;;) {
+      while (i < in.size() && in[i] == ' ') ++i;
+      if (i >= in.size()) return false;
+      if (in[i] == '>' || in[i] == '/') break;
+      const size_t name_start = i;
+      while (i < in.size() && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+        ++i;
+      const std::string_view name = in.substr(name_start, i - name_start);
+      if (name.empty() || in.substr(i, 2) != "=\"") return false;
+      i += 2;
+      const size_t value_start = i;
+      while (i < in.size() && in[i] != '"') {
+        if (in[i] == '&' || in[i] == '<' || in[i] == '\r') return false;
+        ++i;
+      }
+      if (i >= in.size()) return false;
+      const std::string_view text = in.substr(value_start, i - value_start);
+      ++i;
+      // Two attributes of one name are left to the general way too.
+      std::optional<std::string_view>* slot = name == "r"   ? &r
+                                              : name == "s" ? &s
+                                              : name == "t" ? &t
+                                                            : nullptr;
+      if (slot != nullptr) {
+        if (slot->has_value()) return false;
+        *slot = text;
+      }
+    }
+    std::string_view text;
+    bool closes_value = false;  // its "</v>" ends a value left open before, as it would there
+    if (in[i] == '/') {
+      if (in.substr(i, 2) != "/>") return false;
+      i += 2;
+    } else {
+      ++i;
+      if (in.substr(i, 3) == "<v>") {
+        i += 3;
+        const size_t text_start = i;
+        while (i < in.size() && in[i] != '<') {
+          if (in[i] == '&' || in[i] == '\r') return false;
+          ++i;
+        }
+        text = in.substr(text_start, i - text_start);
+        if (in.substr(i, 4) != "</v>") return false;
+        i += 4;
+        closes_value = true;
+      }
+      if (in.substr(i, 4) != "</c>") return false;
+      i += 4;
+    }
+    uint32_t cell_row = row, cell_column = column + 1;
+    if (r && !ParseCellReference(*r, cell_row, cell_column)) return false;
+    row = cell_row;
+    column = cell_column;
+    type = t.value_or("");
+    unsigned style = 0;
+    ParseUnsigned(s.value_or(""), style);
+    const uint16_t format = style < xf_formats_.size() ? xf_formats_[style] : 0;
+    value.clear();
+    AppendUnescaped(text, value);
+    xml.Skip(i);
+    if (closes_value) in_value = false;
+    AddCell(row, column, type, value, format);
+    return true;
+  }
+
   void AddCell(uint32_t row, uint32_t column, const std::string& type, const std::string& value,
                uint16_t format) {
     if (type == "inlineStr" || type == "str" || type == "d") {
@@ -352,12 +440,13 @@ class XlsxWorkbook {
   SheetCells& cells_;
   std::vector<uint16_t> xf_formats_;
   size_t shared_count_ = 0;
+  const bool quick_cells_;
 };
 
-SheetRead ReadFromSource(zip_source_t* source, char decimal_separator) {
+SheetRead ReadFromSource(zip_source_t* source, char decimal_separator, bool quick_cells = true) {
   return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     XlsxArchive zip(source);
-    XlsxWorkbook(zip, cells).Read();
+    XlsxWorkbook(zip, cells, quick_cells).Read();
   });
 }
 
@@ -376,7 +465,7 @@ SheetRead ReadXlsxFile(const std::string& path, char decimal_separator) {
   return ReadFromSource(source, decimal_separator);
 }
 
-SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool quick_cells) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -386,7 +475,7 @@ SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
     out.error = "недостаточно памяти для чтения таблицы";
     return out;
   }
-  return ReadFromSource(source, decimal_separator);
+  return ReadFromSource(source, decimal_separator, quick_cells);
 }
 
 }  // namespace trelvo

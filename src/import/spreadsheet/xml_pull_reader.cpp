@@ -136,6 +136,18 @@ void XmlPullReader::Decode(std::string_view raw, std::string& out) const {
   }
 }
 
+std::string_view XmlPullReader::Peek(size_t n) {
+  if (pending_end_ == Event::kEnd) return {};
+  Have(n);
+  return std::string_view(buffer_).substr(pos_, n);
+}
+
+void XmlPullReader::Skip(size_t n) {
+  pos_ += n;
+  name_ = {};
+  attributes_.clear();
+}
+
 XmlPullReader::Event XmlPullReader::Next() {
   if (pending_end_ == Event::kEnd) {
     pending_end_ = Event::kEndOfInput;

@@ -32,6 +32,12 @@ class XmlPullReader {
   // The decoded text of the last kText.
   std::string_view Text() const { return text_; }
 
+  // The input from the reading position on, n bytes of it or what is left, for
+  // a reader that takes a plain element whole; empty while the end of a
+  // self-closing tag is still to come. Skip then passes over what it took.
+  std::string_view Peek(size_t n);
+  void Skip(size_t n);
+
  private:
   // Makes at least n bytes from pos_ available; false at the end of input.
   bool Have(size_t n) { return buffer_.size() - pos_ >= n || ReadMore(n); }
