@@ -24,9 +24,10 @@ SheetRead ReadSpreadsheetFile(const std::string& path, std::string_view extensio
                               char decimal_separator);
 
 // The same readers over bytes in memory (the fuzzers and the benchmark use them).
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator);
 // With quick_cells off, an .xlsx sheet's plain cells are read the general way
 // too (the fuzzer compares the two).
-SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool quick_cells = true);
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool quick_cells);
 SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator);
 SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator);
 

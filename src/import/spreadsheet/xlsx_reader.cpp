@@ -478,4 +478,8 @@ SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool qui
   return ReadFromSource(source, decimal_separator, quick_cells);
 }
 
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
+  return ReadXlsxBytes(bytes, decimal_separator, true);
+}
+
 }  // namespace trelvo
