@@ -1,6 +1,7 @@
 #include "import/spreadsheet/sheet_reader.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "core/platform/file_io.h"
 #include "import/spreadsheet/displayed_number.h"
 #include "import/spreadsheet/number_format.h"
+#include "support/sandbox.h"
 
 namespace trelvo {
 namespace {
@@ -299,6 +301,74 @@ TEST(SheetReaderTest, DamagedFilesAreErrors) {
     EXPECT_FALSE(sheet.ok()) << c.what;
     EXPECT_NE(sheet.error.find(c.error), std::string::npos) << c.what << ": " << sheet.error;
     EXPECT_EQ(sheet.cells.CellCount(), 0u) << c.what;
+  }
+}
+
+// The fixture workbook with its sheet part replaced by the given text.
+std::string WithSheet(const testing::Sandbox& box, const std::string& name,
+                      const std::string& sheet) {
+  const std::string path = box.WriteFile(name, ReadFileBytes(Fixture("formats.xlsx")));
+  zip_t* archive = zip_open(path.c_str(), 0, nullptr);
+  zip_source_t* source = zip_source_buffer(archive, sheet.data(), sheet.size(), 0);
+  EXPECT_GE(zip_file_add(archive, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE), 0);
+  EXPECT_EQ(zip_close(archive), 0);
+  return ReadFileBytes(path);
+}
+
+// A byte in the middle of the deflated sheet part changed.
+std::string DamageSheet(std::string b) {
+  const std::string part = "xl/worksheets/sheet1.xml";
+  for (size_t at = b.find("PK\x03\x04"); at != std::string::npos;
+       at = b.find("PK\x03\x04", at + 1)) {
+    if (b.compare(at + 30, part.size(), part) != 0) continue;
+    const size_t data = at + 30 + part.size() + static_cast<uint8_t>(b[at + 28]) +
+                        256 * static_cast<uint8_t>(b[at + 29]);
+    b[data + Get32(b, at + 18) / 2] ^= 0x5A;
+  }
+  return b;
+}
+
+// A small part is inflated whole, a big one read as a stream: both give the
+// same cells, and a damaged deflate stream is an error either way.
+TEST(SheetReaderTest, SmallAndBigPartsReadAlike) {
+  const testing::Sandbox box;
+  zip_t* fixture = zip_open(Fixture("formats.xlsx").c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(fixture, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(fixture, "xl/worksheets/sheet1.xml", 0, &st), 0);
+  std::string sheet(st.size, '\0');
+  zip_file_t* file = zip_fopen(fixture, "xl/worksheets/sheet1.xml", 0);
+  ASSERT_EQ(zip_fread(file, sheet.data(), sheet.size()), static_cast<zip_int64_t>(st.size));
+  zip_fclose(file);
+  zip_discard(fixture);
+  // Two megabytes of a comment after the sheet, in varied words so that it
+  // does not deflate to nothing.
+  std::string padding = "<!--";
+  for (int k = 0; padding.size() < (2u << 20); ++k) padding += " слово" + std::to_string(k * 7919);
+  padding += "-->";
+  const std::string small = WithSheet(box, "small.xlsx", sheet);
+  const std::string big = WithSheet(box, "big.xlsx", sheet + padding);
+  ASSERT_GT(big.size(), 100000u);
+
+  const auto texts = [](const SheetRead& read) {
+    std::vector<std::string> out;
+    read.cells.ForEachText([&](uint32_t row, uint32_t column, const std::string& text) {
+      out.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + text);
+    });
+    return out;
+  };
+  const SheetRead from_small = ReadXlsxBytes(small, ',');
+  const SheetRead from_big = ReadXlsxBytes(big, ',');
+  ASSERT_TRUE(from_small.ok()) << from_small.error;
+  ASSERT_TRUE(from_big.ok()) << from_big.error;
+  EXPECT_GT(from_small.cells.CellCount(), 10u);
+  EXPECT_EQ(texts(from_small), texts(from_big));
+  EXPECT_EQ(texts(from_small), texts(ReadXlsxBytes(ReadFileBytes(Fixture("formats.xlsx")), ',')));
+
+  for (const std::string& damaged : {DamageSheet(small), DamageSheet(big)}) {
+    const SheetRead read = ReadXlsxBytes(damaged, ',');
+    EXPECT_FALSE(read.ok());
+    EXPECT_NE(read.error.find("повреждена"), std::string::npos) << read.error;
   }
 }
 

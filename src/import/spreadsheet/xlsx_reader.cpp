@@ -1,9 +1,12 @@
 // The first sheet of an Office Open XML workbook (".xlsx"): a zip archive
 // read with libzip, whose XML parts (relationships, workbook, styles, shared
-// strings, the sheet) are read as streams by XmlPullReader, so that a big
-// sheet never has to be inflated or held as a tree in full.
+// strings, the sheet) are read by XmlPullReader. A small part is inflated
+// whole with libdeflate, about three times faster than zlib's stream; a big
+// one is read as a stream, so that a big sheet never has to be inflated or
+// held as a tree in full.
 #include "import/spreadsheet/xlsx_reader.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <charconv>
@@ -25,6 +28,10 @@ constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
 // Above this size a part must not claim to inflate more than kMaxRatio times.
 constexpr zip_uint64_t kRatioCheckedFrom = 16ull << 20;
 constexpr zip_uint64_t kMaxRatio = 1000;
+// A part up to this size is inflated whole: the 20 000 cells of a day's
+// schedule workbook are about half of it, and holding it costs no more than
+// a few times a file of that many cells.
+constexpr zip_uint64_t kWholePartSize = 1ull << 20;
 
 using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 using ZipFilePtr = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
@@ -57,6 +64,12 @@ class XlsxArchive {
          ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kRatioCheckedFrom &&
           st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxRatio)))
       throw SheetError("часть " + name + " слишком велика (" + std::to_string(st.size) + " байт)");
+    constexpr zip_uint64_t kWholeStat =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if ((st.valid & kWholeStat) == kWholeStat && st.size <= kWholePartSize &&
+        st.comp_size <= kWholePartSize && st.comp_method == ZIP_CM_DEFLATE &&
+        (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE))
+      return XmlPullReader(InflateWhole(name, st));
     const zip_uint64_t limit = (st.valid & ZIP_STAT_SIZE) ? st.size : kMaxPartSize;
     auto file = std::make_shared<ZipFilePtr>(zip_fopen(zip_.get(), name.c_str(), 0), &zip_fclose);
     if (!*file) throw SheetError("не удаётся прочитать часть " + name);
@@ -71,7 +84,32 @@ class XlsxArchive {
   }
 
  private:
+  // The part's deflated bytes as they stand in the archive, inflated in one
+  // go; its size and checksum must be the ones the archive gives.
+  std::string InflateWhole(const std::string& name, const zip_stat_t& st) {
+    const ZipFilePtr file(zip_fopen(zip_.get(), name.c_str(), ZIP_FL_COMPRESSED), &zip_fclose);
+    if (!file) throw SheetError("не удаётся прочитать часть " + name);
+    std::string deflated(st.comp_size, '\0');
+    if (zip_fread(file.get(), deflated.data(), deflated.size()) !=
+        static_cast<zip_int64_t>(deflated.size()))
+      throw SheetError("часть " + name + " повреждена");
+    if (!inflater_) {
+      inflater_ = InflaterPtr(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+      if (!inflater_) throw std::bad_alloc();
+    }
+    std::string part(st.size, '\0');
+    size_t got = 0;
+    if (libdeflate_deflate_decompress(inflater_.get(), deflated.data(), deflated.size(),
+                                      part.data(), part.size(), &got) != LIBDEFLATE_SUCCESS ||
+        got != part.size() || libdeflate_crc32(0, part.data(), part.size()) != st.crc)
+      throw SheetError("часть " + name + " повреждена");
+    return part;
+  }
+
+  using InflaterPtr =
+      std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>;
   ZipPtr zip_;
+  InflaterPtr inflater_{nullptr, &libdeflate_free_decompressor};
 };
 
 // A part name from a relationship target, relative to the folder of the part

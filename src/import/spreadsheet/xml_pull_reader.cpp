@@ -29,6 +29,8 @@ void AppendCharacter(unsigned long code, std::string& out) {
 
 XmlPullReader::XmlPullReader(Source source) : source_(std::move(source)) {}
 
+XmlPullReader::XmlPullReader(std::string whole) : buffer_(std::move(whole)), eof_(true) {}
+
 bool XmlPullReader::ReadMore(size_t n) {
   while (buffer_.size() - pos_ < n) {
     if (eof_) return false;

@@ -22,6 +22,8 @@ class XmlPullReader {
   enum class Event { kStart, kEnd, kText, kEndOfInput };
 
   explicit XmlPullReader(Source source);
+  // Reads a part already held whole, in place.
+  explicit XmlPullReader(std::string whole);
 
   Event Next();
   // The local name of the element of the last kStart or kEnd.
