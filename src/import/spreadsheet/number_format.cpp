@@ -607,21 +607,26 @@ std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, 
   for (int k = 0; k < f.percent; ++k) a *= 100;
   RoundedDigits r;
   if (a > 0 && std::isfinite(a)) r = RoundDigits(a, f.decimals);
-  std::string out;
   const int integer_digits = r.count > 0 ? std::max(r.point, 0) : 0;
   const int width = std::max(integer_digits, f.integer_zeros);
-  out.reserve(static_cast<size_t>(width) * 2 + f.decimals + 8);
-  if (sign && value < 0 && r.count > 0) out += '-';
+  // Written into a buffer on the stack when it fits, the string made once.
+  const size_t longest = static_cast<size_t>(width) * 3 + f.decimals + f.percent + 2;
+  char stack[96];
+  std::string heap(longest > sizeof stack ? longest : 0, '\0');
+  char* const start = longest > sizeof stack ? heap.data() : stack;
+  char* p = start;
+  if (sign && value < 0 && r.count > 0) *p++ = '-';
   for (int i = 0; i < width; ++i) {
-    if (f.grouping && i > 0 && (width - i) % 3 == 0) out += kGroupSeparator;
-    out += r.At(i - (width - integer_digits));
+    if (f.grouping && i > 0 && (width - i) % 3 == 0)
+      p = std::copy(kGroupSeparator.begin(), kGroupSeparator.end(), p);
+    *p++ = r.At(i - (width - integer_digits));
   }
   if (f.point) {
-    out += separator;
-    for (int i = 0; i < f.decimals; ++i) out += r.At(r.point + i);
+    *p++ = separator;
+    for (int i = 0; i < f.decimals; ++i) *p++ = r.At(r.point + i);
   }
-  out.append(f.percent, '%');
-  return out;
+  p = std::fill_n(p, f.percent, '%');
+  return std::string(start, p);
 }
 
 struct ParsedSection {

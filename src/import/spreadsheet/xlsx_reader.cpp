@@ -308,8 +308,7 @@ class XlsxWorkbook {
     bool in_cell = false, in_value = false, in_inline = false;
     int phonetic = 0;
     for (;;) {
-      if (quick_cells_ && !in_cell && TakePlainCell(xml, row, column, type, value, in_value))
-        continue;
+      if (quick_cells_ && !in_cell && TakePlainCell(xml, row, column, value, in_value)) continue;
       const auto e = xml.Next();
       if (e == XmlPullReader::Event::kEndOfInput) break;
       if (e == XmlPullReader::Event::kText) {
@@ -368,8 +367,8 @@ class XlsxWorkbook {
   // text events costs several times more. Anything else (a formula, an inline
   // string, an entity, a prefix, other quotes, blanks between the tags, a bad
   // address) is left to the general way. False when nothing was taken.
-  bool TakePlainCell(XmlPullReader& xml, uint32_t& row, uint32_t& column, std::string& type,
-                     std::string& value, bool& in_value) {
+  bool TakePlainCell(XmlPullReader& xml, uint32_t& row, uint32_t& column, std::string& value,
+                     bool& in_value) {
     constexpr size_t kLongestPlainCell = 512;
     const std::string_view in = xml.Peek(kLongestPlainCell);
     size_t i = 0;
@@ -433,20 +432,35 @@ class XlsxWorkbook {
     if (r && !ParseCellReference(*r, cell_row, cell_column)) return false;
     row = cell_row;
     column = cell_column;
-    type = t.value_or("");
     unsigned style = 0;
-    ParseUnsigned(s.value_or(""), style);
+    if (s) ParseUnsigned(*s, style);
     const uint16_t format = style < xf_formats_.size() ? xf_formats_[style] : 0;
-    value.clear();
-    AppendUnescaped(text, value);
+    // A number or a string index has nothing to unescape.
+    if (text.find('_') != std::string_view::npos) {
+      value.clear();
+      AppendUnescaped(text, value);
+      text = value;
+    }
+    AddCell(row, column, t.value_or(""), text, format);
     xml.Skip(i);
     if (closes_value) in_value = false;
-    AddCell(row, column, type, value, format);
     return true;
   }
 
-  void AddCell(uint32_t row, uint32_t column, const std::string& type, const std::string& value,
+  void AddCell(uint32_t row, uint32_t column, std::string_view type, std::string_view value,
                uint16_t format) {
+    if (type.empty() || type == "n") {
+      if (value.empty()) return;  // a formatted cell without a value is empty
+      double number = 0;
+      if (value[0] == '+' || !ReadPlainDecimal(value, '.', number)) {
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size())
+          throw SheetError("неверное число " + std::string(value));
+      }
+      cells_.AddNumber(row, column, number, format);
+      return;
+    }
     if (type == "inlineStr" || type == "str" || type == "d") {
       if (!value.empty() || type == "inlineStr")
         cells_.AddString(row, column, cells_.AddString(value));
@@ -456,21 +470,14 @@ class XlsxWorkbook {
     if (type == "s") {
       uint32_t index = 0;
       if (!ParseUnsigned(value, index) || index >= shared_count_)
-        throw SheetError("ссылка на несуществующую строку " + value);
+        throw SheetError("ссылка на несуществующую строку " + std::string(value));
       cells_.AddString(row, column, index);
     } else if (type == "b") {
       cells_.AddBoolean(row, column, IsTrue(value));
     } else if (type == "e") {
       cells_.AddError(row, column, cells_.AddString(value));
     } else {
-      double number = 0;
-      if (value[0] == '+' || !ReadPlainDecimal(value, '.', number)) {
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size())
-          throw SheetError("неверное число " + value);
-      }
-      cells_.AddNumber(row, column, number, format);
+      AddCell(row, column, "", value, format);  // any other type reads as a number
     }
   }
 
