@@ -1,8 +1,6 @@
 #include "oik/create_udg_command.h"
 
-#include <cmath>
-
-#include "core/errors.h"
+#include "core/schedule/schedule_minutes.h"
 #include "core/workstation.h"
 #include "oik/oik_client.h"
 #include "oik/operator_list.h"
@@ -17,12 +15,8 @@ constexpr int kUdgSeries = 9;
 }  // namespace
 
 float UdgValue(const std::string& text) {
-  // The value field takes only the decimal comma.
-  const double value = ParseDecimal(text, ',');
-  // A value that becomes the "no value" marker as float32 would erase the curve.
-  if (std::fabs(value) >= kNoValueMarker || std::fabs(static_cast<float>(value)) >= kNoValueMarker)
-    throw ConversionError(Quoted(text) + " вне диапазона допустимых значений");
-  return static_cast<float>(value);
+  // The value field takes only the decimal comma; the range is a schedule cell's.
+  return ScheduleCellValue(text, ',');
 }
 
 bool CreateUdgCommand(Workstation& ws, OikClient& client,
