@@ -1,6 +1,7 @@
 #include "gateway/gateway_control.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/operator.h"
@@ -57,6 +58,12 @@ bool GatewayControl::Start() {
       return false;
     }
   }
+  // Taken before anything else starts and dropped if the start ends early.
+  DirectoryLock lock;
+  if (im.file_check && !lock.Take(im.path)) {
+    CheckMessage("Директорию импорта уже обслуживает шлюз другой копии программы!");
+    return false;
+  }
   const bool mail_settings_complete = ReadMailSettings(ws_.settings()).Complete();
   if (!mail_settings_complete) CheckMessage("Неверные параметры соединения с почтовым сервером!");
   if (im.mail_check && mail_settings_complete) StartMail();
@@ -76,6 +83,7 @@ bool GatewayControl::Start() {
   ws_.journal().AddPaneLine(JournalPane::kMemOut, "Соединение установлено");
   ws_.flags.gateway_connection = connection;
   ws_.flags.gateway_running = true;
+  import_lock_ = std::move(lock);
   // Columns 1-3 of every imported day are an object's minimum, value and maximum.
   ws_.options.series[0].name = "Минимум";
   ws_.options.series[1].name = "Нагрузка";
@@ -149,6 +157,7 @@ void GatewayControl::Stop() {
   if (!ws_.flags.gateway_running) return;
   ws_.flags.gateway_running = false;
   watch_.StopDirectoryWatch();
+  import_lock_.Release();
   if (ws_.flags.gateway_connection) client_.tmcDisconnect(*ws_.flags.gateway_connection);
   ws_.flags.gateway_connection.reset();
   DisarmMail();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/platform/directory_lock.h"
 #include "import/new_file_dispatch.h"
 
 namespace trelvo {
@@ -57,6 +58,9 @@ class GatewayControl {
   OikClient& client_;
   MainThread& main_thread_;
   DirectoryWatch watch_;
+  // Held while the gateway runs, so that a second copy of the program (the
+  // service and a window, say) does not import the same files too.
+  DirectoryLock import_lock_;
   // Tasks posted to the main thread run only while this lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   MailPoll* mail_poll_ = nullptr;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
+#include "core/platform/directory_lock.h"
 #include "core/startup_shutdown.h"
 #include "gateway/import_path_ini.h"
 #include "oik/oik_emulator.h"
@@ -97,6 +98,28 @@ TEST_F(GatewayTest, StartsAndStopsWithItsJournalLines) {
   const std::string log = box.ReadCp1251("trelvo.log");
   EXPECT_NE(log.find("] Соединение установлено"), std::string::npos);
   EXPECT_NE(log.find("] Соединение завершено"), std::string::npos);
+}
+
+// A second copy of the program (the service and a window, say) must not
+// import the same directory's files too: the directory is locked while a
+// gateway serves it, and the lock goes with the gateway's stop.
+TEST_F(GatewayTest, OneGatewayServesAnImportDirectory) {
+  DirectoryLock other_copy;
+  ASSERT_TRUE(other_copy.Take(box.Path("in")));
+  op.Answer(DialogButton::kOk);
+  EXPECT_FALSE(gateway->Start());
+  ASSERT_EQ(op.questions.size(), 1u);
+  EXPECT_EQ(op.questions[0].text,
+            "Директорию импорта уже обслуживает шлюз другой копии программы!");
+  EXPECT_FALSE(ws->flags.gateway_running);
+  EXPECT_FALSE(ws->flags.gateway_connection.has_value());
+  EXPECT_FALSE(gateway->watch().Watching());
+
+  other_copy.Release();
+  ASSERT_TRUE(gateway->Start());
+  EXPECT_FALSE(other_copy.Take(box.Path("in")));
+  gateway->ToggleGateway();
+  EXPECT_TRUE(other_copy.Take(box.Path("in")));
 }
 
 TEST_F(GatewayTest, IncompleteMailSettingsWarnButTheStartGoesOn) {
