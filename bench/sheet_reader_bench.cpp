@@ -6,6 +6,7 @@
 // process whose peak memory is compared with the file's size.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -194,10 +195,11 @@ double BestSeconds(const std::string& path, const char* extension) {
   return best;
 }
 
-// The floor under any .xlsx reader: inflating every part of the archive
-// with libzip and nothing else, best of 20 runs, in seconds.
+// The floor under our .xlsx reader: taking every part's deflated bytes from
+// the archive with libzip and inflating them whole with libdeflate, as the
+// reader does, and nothing else; best of 20 runs, in seconds.
 double InflateSeconds(const std::string& path) {
-  std::vector<char> buffer(1 << 20);
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   double best = 1e30;
   for (int run = 0; run < 20; ++run) {
     const auto start = std::chrono::steady_clock::now();
@@ -205,15 +207,22 @@ double InflateSeconds(const std::string& path) {
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!archive) return 0;
     for (zip_int64_t k = 0; k < zip_get_num_entries(archive, 0); ++k) {
-      zip_file_t* file = zip_fopen_index(archive, k, 0);
-      while (file && zip_fread(file, buffer.data(), buffer.size()) > 0) {
-      }
-      if (file) zip_fclose(file);
+      zip_stat_t st;
+      if (zip_stat_index(archive, k, 0, &st) != 0) continue;
+      std::string deflated(st.comp_size, '\0'), part(st.size, '\0');
+      zip_file_t* file = zip_fopen_index(archive, k, ZIP_FL_COMPRESSED);
+      if (!file) continue;
+      zip_fread(file, deflated.data(), deflated.size());
+      zip_fclose(file);
+      libdeflate_deflate_decompress(inflater, deflated.data(), deflated.size(), part.data(),
+                                    part.size(), nullptr);
+      benchmark::DoNotOptimize(libdeflate_crc32(0, part.data(), part.size()));
     }
     zip_discard(archive);
     best = std::min(
         best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  libdeflate_free_decompressor(inflater);
   return best;
 }
 
@@ -244,7 +253,7 @@ void PrintFigures() {
     }
     std::printf("\n");
     if (std::string_view(extension) == ".xlsx")
-      std::printf("         inflating the archive's parts alone takes %.2f ms\n",
+      std::printf("         inflating the archive's parts alone (libdeflate) takes %.2f ms\n",
                   InflateSeconds(path) * 1e3);
   }
   if (!lo) std::printf("  LibreOffice not installed: no ratio\n");
