@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "core/platform/file_io.h"
 #include "core/platform/main_thread.h"
@@ -21,11 +23,21 @@ namespace fs = std::filesystem;
 
 // File-name changes, and files closed after writing: a file written over in
 // place brings no name change, only its close.
-constexpr uint32_t kFileNameChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+// The move of a watched directory itself matters only for the top one.
+constexpr uint32_t kFileNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_CLOSE_WRITE | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr size_t kBufferSize = 65536;
 // How long a read cut between the two halves of a rename waits for the second.
 constexpr int kRenamePartnerWaitMs = 10;
+// How often the watched path is compared with the directory being watched.
+constexpr int kDirectoryCheckMs = 2000;
+
+// The device and inode of the directory at a path; nullopt when there is none.
+std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::pair<uint64_t, uint64_t>{st.st_dev, st.st_ino};
+}
 
 }  // namespace
 
@@ -57,6 +69,7 @@ DirectoryWatcher::DirectoryWatcher(std::string directory, bool watch_subtree, Ca
     throw DirectoryWatchError(SystemErrorText(err));
   }
   watches_[wd] = "";
+  root_identity_ = DirectoryIdentity(directory_).value_or(root_identity_);
   std::vector<DirectoryChange> ignored;
   if (watch_subtree_) WatchTree("", false, ignored);
   thread_ = std::thread([this] { Run(); });
@@ -120,16 +133,40 @@ void DirectoryWatcher::RenameWatches(const std::string& from, const std::string&
 void DirectoryWatcher::Run() {
   pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
   while (!stop_requested_) {
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, kDirectoryCheckMs);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (stop_requested_ || (fds[1].revents & POLLIN)) break;
-    if (!(fds[0].revents & POLLIN)) continue;
-    std::vector<DirectoryChange> records = ReadBatch();
+    std::vector<DirectoryChange> records;
+    if (ready > 0 && (fds[0].revents & POLLIN)) records = ReadBatch();
+    CheckWatchedDirectory(records);
     if (!records.empty()) HandOver(std::move(records));
   }
   ended_ = true;
+}
+
+void DirectoryWatcher::CheckWatchedDirectory(std::vector<DirectoryChange>& records) {
+  const auto identity = DirectoryIdentity(directory_);
+  if (root_watched_ && !root_lost_ && identity == root_identity_) return;
+  if (root_watched_) {
+    DropWatches("");
+    reported_by_scan_.clear();
+    root_watched_ = false;
+    root_lost_ = false;
+    AddRecord(records, ChangeAction::kDirectoryGone, "");
+  }
+  if (!identity) return;  // still away: looked at again at the next check
+  const int wd = inotify_add_watch(inotify_fd_, directory_.c_str(), kFileNameChanges);
+  if (wd < 0) return;
+  watches_[wd] = "";
+  // Should the path change again meanwhile, the next check finds it.
+  root_identity_ = *identity;
+  root_watched_ = true;
+  std::vector<DirectoryChange> ignored;  // the files it holds are the receiver's to look for
+  if (watch_subtree_) WatchTree("", false, ignored);
+  AddRecord(records, ChangeAction::kDirectoryBack, "");
 }
 
 bool DirectoryWatcher::ReadEvents(std::vector<RawEvent>& events) {
@@ -173,12 +210,16 @@ std::vector<DirectoryChange> DirectoryWatcher::ReadBatch() {
   for (size_t i = 0; i < events.size(); ++i) {
     if (consumed[i]) continue;
     const RawEvent& e = events[i];
-    if (e.mask & IN_IGNORED) {
-      watches_.erase(e.wd);
-      continue;
-    }
     const auto dir = watches_.find(e.wd);
     if (dir == watches_.end()) continue;  // a directory that has left the tree
+    if (e.mask & (IN_IGNORED | IN_MOVE_SELF)) {
+      // The watched directory's own watch ended (removed, unmounted) or it moved
+      // away: the check after this batch waits for it. A subdirectory's end or
+      // move is known from its parent's records.
+      if (dir->second.empty()) root_lost_ = true;
+      if (e.mask & IN_IGNORED) watches_.erase(dir);
+      continue;
+    }
     const std::string name = dir->second + e.name;
     // The other half of a rename within the tree, if this is the first half.
     size_t partner = events.size();

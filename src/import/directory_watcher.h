@@ -24,6 +24,12 @@ enum class ChangeAction : uint32_t {
   kModified = 3,     // closed after being written
   kRenamedFrom = 4,  // renamed inside the tree: the old name
   kRenamedTo = 5,    // renamed inside the tree: the new name
+  // The watched directory itself was removed, moved away, unmounted or had
+  // another directory mounted over it: nothing in it is seen until it is back.
+  kDirectoryGone = 6,
+  // A directory stands at the watched path again and is watched; what it holds
+  // now has not been reported.
+  kDirectoryBack = 7,
 };
 
 // One change in the watched directory.
@@ -41,7 +47,10 @@ class DirectoryWatchError : public std::runtime_error {
 };
 
 // Watches one directory for file-name changes, and for files closed after being
-// written, with inotify on a thread of its own. Each batch of changes is handed to the main thread,
+// written, with inotify on a thread of its own. The watched path itself is
+// checked every few seconds: a directory removed and made again, moved away,
+// or a network share mounted over it or gone would otherwise leave the watch on
+// a directory that nobody writes to any more. Each batch of changes is handed to the main thread,
 // and the watcher waits until the callback has run for every record there before it reads on;
 // changes that happen meanwhile are kept by the kernel for the next read.
 class DirectoryWatcher {
@@ -72,6 +81,9 @@ class DirectoryWatcher {
   };
 
   void Run();
+  // Notices that the watched path no longer holds the watched directory, and
+  // watches the directory that stands there again.
+  void CheckWatchedDirectory(std::vector<DirectoryChange>& records);
   // Watches a directory of the tree and, with watch_subtree, every directory
   // below it. Files found there are reported as added when report_files is set
   // (a directory just created may hold files made before its watch existed).
@@ -101,6 +113,11 @@ class DirectoryWatcher {
   int inotify_fd_ = -1;
   int stop_fd_ = -1;
   std::unordered_map<int, std::string> watches_;  // descriptor -> directory, relative, "/"-ended
+  // The watched directory: whether it is watched, which one it is (device and
+  // inode), and whether the system said its watch ended or it moved.
+  bool root_watched_ = true;
+  std::pair<uint64_t, uint64_t> root_identity_{0, 0};
+  bool root_lost_ = false;
   // Files reported from the scan of a new directory, whose own creation event
   // may still come and must not report them twice.
   std::unordered_set<std::string> reported_by_scan_;

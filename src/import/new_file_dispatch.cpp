@@ -77,12 +77,16 @@ void DispatchNewFile(Workstation& ws, const NewFileImporters& importers, SeenFil
 
 // The kernel's queue of changes overflowed, so files may have arrived unseen:
 // the tree is looked through for them.
-void RescanAfterLostChanges(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
-                            const std::string& directory) {
-  const std::string line =
-      "Очередь уведомлений о новых файлах переполнена: директория импорта просматривается заново";
+void JournalWatchLine(Workstation& ws, const std::string& line) {
   ws.journal().AddPaneLine(JournalPane::kMemIn, line);
   ws.journal().WriteJournal(" " + line);
+}
+
+// Every file of the directory that has not been handled as it is now, after
+// changes that nobody saw.
+void Rescan(Workstation& ws, const NewFileImporters& importers, SeenFiles& seen,
+            const std::string& directory, const std::string& line) {
+  JournalWatchLine(ws, line);
   for (const std::string& file_name : seen.NewFiles()) {
     // A file handled meanwhile (its own record came first) is not taken twice.
     if (!seen.Unchanged(directory + file_name))
@@ -113,7 +117,19 @@ void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, S
   const std::string path = record.directory + record.file_name;
   switch (record.action) {
     case ChangeAction::kChangesLost:
-      RescanAfterLostChanges(ws, importers, seen, record.directory);
+      Rescan(ws, importers, seen, record.directory,
+             "Очередь уведомлений о новых файлах переполнена: директория импорта "
+             "просматривается заново");
+      return;
+    case ChangeAction::kDirectoryGone:
+      JournalWatchLine(ws, "Директория импорта " + Quoted(record.directory) +
+                               " пропала (удалена, перемещена или отключена): шлюз ждёт её "
+                               "появления");
+      return;
+    case ChangeAction::kDirectoryBack:
+      Rescan(ws, importers, seen, record.directory,
+             "Директория импорта " + Quoted(record.directory) +
+                 " снова доступна: файлы в ней просматриваются заново");
       return;
     case ChangeAction::kAdded:
       // Already handled as it is (a rescan found it before its own record came), or

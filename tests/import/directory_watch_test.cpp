@@ -330,6 +330,34 @@ TEST_F(DirectoryWatchTest, ALostQueueIsJournalledAndEveryNewFileFoundByARescan) 
   EXPECT_EQ(ImportsBeforeSentinel(), std::vector<std::string>{in + "sub/late.xml"});
 }
 
+// The import directory removed and made again, or moved away and replaced by
+// a new one: the new directory is watched, the files it already holds are
+// found, and nothing of the directory moved away is taken.
+TEST_F(DirectoryWatchTest, AnImportDirectoryReplacedIsWatchedAgain) {
+  const auto pump_until_journal = [&](const std::string& text) {
+    return WaitFor([&] {
+      main_thread.RunPending();
+      return MemInHas(text);
+    });
+  };
+  fs::remove_all(in);
+  ASSERT_TRUE(pump_until_journal("пропала (удалена, перемещена или отключена)"));
+  fs::create_directories(in + "sub");
+  box.WriteFile("in/sub/made-before-the-watch.xml", "<PBR/>");
+  ASSERT_TRUE(pump_until_journal("снова доступна: файлы в ней просматриваются заново"));
+  EXPECT_EQ(ImportsBeforeSentinel(),
+            std::vector<std::string>{in + "sub/made-before-the-watch.xml"});
+  ws->journal().ClearPane(JournalPane::kMemIn);
+
+  fs::rename(in, box.Path("in.old"));
+  fs::create_directories(in);
+  box.WriteFile("in.old/into-the-old-one.xml", "<PBR/>");
+  ASSERT_TRUE(pump_until_journal("снова доступна: файлы в ней просматриваются заново"));
+  EXPECT_TRUE(ImportsBeforeSentinel().empty());
+  EXPECT_NE(box.ReadCp1251("trelvo.log").find(" Директория импорта \"" + in + "\" снова доступна"),
+            std::string::npos);
+}
+
 TEST(DirectoryWatcher, RenamesInsideTheTreeArePairedAndMovesOutAreRemovals) {
   testing::Sandbox box;
   fs::create_directories(box.Path("in/sub"));
