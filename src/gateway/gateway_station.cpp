@@ -29,6 +29,8 @@ GatewayStation::GatewayStation(Workstation& ws, MainThread& main_thread, Timers&
   importers_.SetOutcomeListener([this](const std::string& file_name, ImportOutcome outcome) {
     status_.FileHandled(file_name, outcome);
   });
+  importers_.SetDirectoryMissingListener(
+      [this](bool missing) { status_.ImportDirectoryMissing(missing); });
   mail_poll_ = std::make_unique<MailPoll>(ws, timers, *oik_);
   mail_poll_->set_listener(&status_);
   gateway_ = std::make_unique<GatewayControl>(ws, *oik_, main_thread, importers_);

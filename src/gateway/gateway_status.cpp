@@ -61,6 +61,17 @@ void GatewayStatus::NextMailPollChanged(const std::optional<DateTime>& next) {
   Changed();
 }
 
+void GatewayStatus::ImportDirectoryMissing(bool missing) {
+  if (missing == missing_since_.has_value()) return;
+  if (missing) {
+    missing_since_ = clock_.Now();
+    ++errors_;
+  } else {
+    missing_since_.reset();
+  }
+  Changed();
+}
+
 GatewayStatus::SubscriptionId GatewayStatus::Subscribe(std::function<void()> on_change) {
   subscribers_[++last_id_] = std::move(on_change);
   return last_id_;
@@ -85,7 +96,13 @@ std::vector<std::string> GatewayStatusLines(const GatewayStatus& status, const D
   const auto name = [&](const std::string& text) {
     return tooltip ? Cut(text, kTooltipNameLimit) : text;
   };
+  // A time of today without its date.
+  const auto when = [&](const DateTime& t) {
+    return t.DateOnly() == now.DateOnly() ? FormatHourMinute(t.hour, t.minute) : DateAndTime(t);
+  };
   std::vector<std::string> lines;
+  if (const auto& since = status.directory_missing_since())
+    lines.push_back("Директория импорта недоступна с " + when(*since));
   if (const auto& file = status.last_file()) {
     lines.push_back("Последний файл: " + name(file->name) + ", " + DateAndTime(file->time) + " — " +
                     OutcomeText(file->outcome, false));
@@ -100,9 +117,7 @@ std::vector<std::string> GatewayStatusLines(const GatewayStatus& status, const D
     lines.push_back("Последнее письмо: нет");
   }
   if (const auto& next = status.next_mail_poll()) {
-    lines.push_back("Следующая проверка почты: " + (next->DateOnly() == now.DateOnly()
-                                                        ? FormatHourMinute(next->hour, next->minute)
-                                                        : DateAndTime(*next)));
+    lines.push_back("Следующая проверка почты: " + when(*next));
   } else if (!tooltip) {
     lines.push_back("Почта не проверяется");
   }

@@ -22,11 +22,12 @@ struct HandledItem {
   ImportOutcome outcome = ImportOutcome::kLoaded;
 };
 
-// The gateway at a glance: the last file and the last letter handled, when the
-// mail is checked next, and the errors since the program started. An error is
-// a file or a letter that was refused or failed, or loaded with errors (each
-// counted once, however many of its values failed), and a mail poll that could
-// not reach the server or broke off. Whoever shows it subscribes and is told
+// The gateway at a glance: since when the import directory is missing, the
+// last file and the last letter handled, when the mail is checked next, and the
+// errors since the program started. An error is a file or a letter that was
+// refused or failed, or loaded with errors (each counted once, however many of
+// its values failed), a mail poll that could not reach the server or broke
+// off, and the import directory going missing. Whoever shows it subscribes and is told
 // of every change, on the main thread that does the gateway's work.
 class GatewayStatus : public MailPollListener {
  public:
@@ -41,10 +42,13 @@ class GatewayStatus : public MailPollListener {
   void LetterHandled(const std::string& sender, ImportOutcome outcome) override;
   void MailPollFailed() override;
   void NextMailPollChanged(const std::optional<DateTime>& next) override;
+  // The watched import directory went missing (true), or is watched again.
+  void ImportDirectoryMissing(bool missing);
 
   const std::optional<HandledItem>& last_file() const { return last_file_; }
   const std::optional<HandledItem>& last_letter() const { return last_letter_; }
   const std::optional<DateTime>& next_mail_poll() const { return next_mail_poll_; }
+  const std::optional<DateTime>& directory_missing_since() const { return missing_since_; }
   int errors() const { return errors_; }
 
   // on_change runs after every change; a subscriber may unsubscribe inside it.
@@ -59,6 +63,7 @@ class GatewayStatus : public MailPollListener {
   std::optional<HandledItem> last_file_;
   std::optional<HandledItem> last_letter_;
   std::optional<DateTime> next_mail_poll_;
+  std::optional<DateTime> missing_since_;
   int errors_ = 0;
   std::map<SubscriptionId, std::function<void()>> subscribers_;
   SubscriptionId last_id_ = 0;
@@ -68,6 +73,7 @@ class GatewayStatus : public MailPollListener {
 // tray's small tooltip, without what has not happened yet and with long names cut.
 enum class StatusTextStyle { kPage, kTooltip };
 
+// "Директория импорта недоступна с 10:31" while it is missing,
 // "Последний файл: plan.xml, 12.12.2026 10:31 — загружен", "Последнее письмо: …",
 // "Следующая проверка почты: 10:45" (with the date when it is not today) or
 // "Почта не проверяется", "Ошибок с запуска: 2". now tells what today is.

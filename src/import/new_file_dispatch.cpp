@@ -122,11 +122,13 @@ void HandleDirectoryChange(Workstation& ws, const NewFileImporters& importers, S
              "просматривается заново");
       return;
     case ChangeAction::kDirectoryGone:
+      importers.DirectoryMissing(true);
       JournalWatchLine(ws, "Директория импорта " + Quoted(record.directory) +
                                " пропала (удалена, перемещена или отключена): шлюз ждёт её "
                                "появления");
       return;
     case ChangeAction::kDirectoryBack:
+      importers.DirectoryMissing(false);
       Rescan(ws, importers, seen, record.directory,
              "Директория импорта " + Quoted(record.directory) +
                  " снова доступна: файлы в ней просматриваются заново");
@@ -225,6 +227,7 @@ void DirectoryWatch::StartDirectoryWatch(const std::string& directory, bool watc
           HandleDirectoryChange(ws_, importers_, seen_, record);
         },
         main_thread_);
+    importers_.DirectoryMissing(false);
   } catch (const DirectoryWatchError& e) {
     ws_.journal().WriteJournal(" Не удалось начать наблюдение за директорией " + directory + ": " +
                                e.what());

@@ -20,6 +20,8 @@ using FileImporter = std::function<ImportOutcome(const std::string& path)>;
 // Hears how each file handed over ended, by its name within the watched directory.
 using FileOutcomeListener =
     std::function<void(const std::string& file_name, ImportOutcome outcome)>;
+// Hears that the watched import directory went missing (true) or is watched again.
+using DirectoryMissingListener = std::function<void(bool missing)>;
 
 // The imports new files are handed to, by the lower-case extension with its dot
 // (".xml"); a file whose extension has no import registered is left alone.
@@ -34,10 +36,17 @@ class NewFileImporters {
   void Finished(const std::string& file_name, ImportOutcome outcome) const {
     if (listener_) listener_(file_name, outcome);
   }
+  void SetDirectoryMissingListener(DirectoryMissingListener listener) {
+    missing_listener_ = std::move(listener);
+  }
+  void DirectoryMissing(bool missing) const {
+    if (missing_listener_) missing_listener_(missing);
+  }
 
  private:
   std::map<std::string, FileImporter> by_extension_;
   FileOutcomeListener listener_;
+  DirectoryMissingListener missing_listener_;
 };
 
 // One change record from the watcher. A new file with the exact lower-case

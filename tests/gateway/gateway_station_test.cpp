@@ -126,6 +126,23 @@ TEST_F(GatewayStationTest, TheStatusTellsHowTheLastFileEndedAndCountsEachBadFile
             (std::vector<std::string>{
                 "Последний файл: plan150307.xls, 15.03.2007 9:05 — загружен с ошибками",
                 "Ошибок с запуска: 3"}));
+
+  // The import directory going missing comes first and counts once; it leaves
+  // the status when the directory is back.
+  const auto pump_until_missing = [&](bool missing) {
+    return WaitFor([&] {
+      main_thread.RunPending();
+      return station->status().directory_missing_since().has_value() == missing;
+    });
+  };
+  fs::remove_all(box.Path("in"));
+  ASSERT_TRUE(pump_until_missing(true));
+  const auto lines = GatewayStatusLines(station->status(), clock.Now(), StatusTextStyle::kTooltip);
+  EXPECT_EQ(lines.front(), "Директория импорта недоступна с 9:05");
+  EXPECT_EQ(lines.back(), "Ошибок с запуска: 4");
+  fs::create_directories(box.Path("in"));
+  ASSERT_TRUE(pump_until_missing(false));
+  EXPECT_EQ(station->status().errors(), 4);
   station->gateway().Stop();
 }
 
