@@ -159,8 +159,7 @@ const Files& TwentyThousandCells() {
 
 size_t ShowAll(const trelvo::SheetRead& sheet) {
   size_t bytes = 0;
-  sheet.cells.ForEachText(
-      [&](uint32_t, uint32_t, const std::string& text) { bytes += text.size(); });
+  sheet.cells.ForEachText([&](uint32_t, uint32_t, std::string_view text) { bytes += text.size(); });
   return bytes;
 }
 

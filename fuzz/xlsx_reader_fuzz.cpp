@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "every_cell.h"
 #include "import/spreadsheet/sheet_reader.h"
 
 namespace {
@@ -62,16 +63,14 @@ constexpr std::string_view kStyles =
     R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd\.mm\.yyyy h:mm;@"/></numFmts>)"
     R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="4"/><xf numFmtId="10"/></cellXfs></styleSheet>)";
 
-void ShowEveryCell(const trelvo::SheetRead& sheet) {
-  sheet.cells.ForEach([&](uint32_t row, uint32_t column) { (void)sheet.cells.Text(row, column); });
-}
-
 // Every cell with its text, or that the sheet was not read.
 std::string Listing(const trelvo::SheetRead& sheet) {
   if (!sheet.ok()) return "error";
   std::string out;
-  sheet.cells.ForEachText([&](uint32_t row, uint32_t column, const std::string& text) {
-    out += std::to_string(row) + ":" + std::to_string(column) + "=" + text + "\n";
+  sheet.cells.ForEachText([&](uint32_t row, uint32_t column, std::string_view text) {
+    out += std::to_string(row) + ":" + std::to_string(column) + "=";
+    out += text;
+    out += '\n';
   });
   return out;
 }

@@ -201,7 +201,7 @@ TEST(NumberFormatTest, QuickPathsAgreeWithTheGeneralOnes) {
       ASSERT_EQ(general, expected) << std::hexfloat << v;
     }
     // A literal after the digits takes the general way through the tokens.
-    for (const char* code : {"0", "0.00", "#,##0.000", "0.0%"})
+    for (const char* code : {"0", "0.00", "#,##0.000", "#,##0", "000.0", "0.0%"})
       ASSERT_EQ(FormatCellNumber(v, code, ru) + "x",
                 FormatCellNumber(v, std::string(code) + "\"x\"", ru))
           << code << " " << std::hexfloat << v;
@@ -352,8 +352,8 @@ TEST(SheetReaderTest, SmallAndBigPartsReadAlike) {
 
   const auto texts = [](const SheetRead& read) {
     std::vector<std::string> out;
-    read.cells.ForEachText([&](uint32_t row, uint32_t column, const std::string& text) {
-      out.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + text);
+    read.cells.ForEachText([&](uint32_t row, uint32_t column, std::string_view text) {
+      out.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + std::string(text));
     });
     return out;
   };

@@ -61,24 +61,29 @@ bool ReadDisplayedNumberInFull(std::string_view text, char decimal_separator, do
 
 bool ReadPlainDecimal(std::string_view text, char decimal_separator, double& value) {
   // A whole number up to 2^53 is exact in a double, and so is a power of ten
-  // up to 10^22, so one division gives the correctly rounded number.
+  // up to 10^22, so one division gives the correctly rounded number. One
+  // pass over the characters: the digits, and where the separator stood.
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
-  const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-  uint64_t mantissa = 0;
+  if (end - p > 20) return false;  // more than 19 digits and the separator
   const char* const first = p;
-  for (; p < end && is_digit(*p) && p - first < 19; ++p) mantissa = mantissa * 10 + (*p - '0');
-  int digits = static_cast<int>(p - first), places = 0;
-  if (p < end && *p == decimal_separator) {
-    const char* const fraction = ++p;
-    for (; p < end && is_digit(*p) && digits + (p - fraction) < 19; ++p)
-      mantissa = mantissa * 10 + (*p - '0');
-    places = static_cast<int>(p - fraction);
-    digits += places;
+  const char* point = nullptr;
+  uint64_t mantissa = 0;
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (*p == decimal_separator && point == nullptr) {
+      point = p;
+    } else {
+      return false;
+    }
   }
-  if (p != end || digits == 0 || mantissa > (uint64_t{1} << 53) || places > 22) return false;
+  const int places = point != nullptr ? static_cast<int>(end - point - 1) : 0;
+  const int digits = static_cast<int>(end - first) - (point != nullptr ? 1 : 0);
+  if (digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53)) return false;
   value = static_cast<double>(mantissa) / kPowersOfTen[places];
   if (negative) value = -value;
   return true;

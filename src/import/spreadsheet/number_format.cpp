@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,18 +44,59 @@ std::string Padded(long long n, int width) {
   return s;
 }
 
+// "General" the quick way, for the numbers most cells hold (zero, whole
+// numbers below 10^16, numbers of 10^-5 up to 10^15 that 15 digits give
+// exactly), written into `out` (room for 64 bytes); the length, or 0 for a
+// number that needs the way below.
+size_t QuickGeneralNumber(double v, char sep, char* out) {
+  if (v == 0) {
+    *out = '0';
+    return 1;
+  }
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  const double a = std::fabs(v);
+  if (a < 1e16 && a == std::floor(a))
+    return std::to_chars(p, out + 64, static_cast<uint64_t>(a)).ptr - out;
+  uint64_t n = 0;
+  int places = 0;
+  if (!ShortDecimal(a, n, places)) return 0;
+  // No exponent in this range. The whole part and the fraction are written
+  // each where it stands in the text: a wide copy of digits just written by
+  // narrow stores would wait for them to land.
+  if (places >= 15) {
+    // Below 1: "0," and zeros before the digits.
+    *p++ = '0';
+    *p++ = sep;
+    std::memset(p, '0', 8);
+    p += places - 15;
+    WriteFifteenDigits(n, p);
+    p += 15;
+  } else {
+    const uint64_t whole = DivideByPowerOfTen(n, places);
+    const int whole_digits = 15 - places;
+    WriteDigitsBackward(whole, p + whole_digits);
+    p += whole_digits;
+    *p++ = sep;
+    std::memset(p, '0', 16);
+    const uint64_t fraction = n - whole * kWholePowersOfTen[places];
+    if (fraction != 0) WriteDigitsBackward(fraction, p + places);
+    p += places;
+  }
+  while (p[-1] == '0') --p;  // zeros at the end of the fraction
+  if (p[-1] == sep) --p;     // and the separator when nothing is left after it
+  return p - out;
+}
+
 // "General": 15 significant digits, whole numbers below 10^16 in full, an
 // exponent only for magnitudes of 10^16 and more or below 10^-9.
 std::string GeneralNumber(double v, char sep) {
-  if (v == 0 || !std::isfinite(v)) return "0";
   char buf[64];
+  if (const size_t length = QuickGeneralNumber(v, sep, buf)) return std::string(buf, length);
+  if (!std::isfinite(v)) return "0";
   char* p = buf;
   if (v < 0) *p++ = '-';
   const double a = std::fabs(v);
-  if (a < 1e16 && a == std::floor(a)) {
-    p = std::to_chars(p, buf + sizeof buf, static_cast<uint64_t>(a)).ptr;
-    return std::string(buf, p);
-  }
   const Decimal15 d = ToDecimal15(a);
   int count = 15;
   while (count > 1 && d.digits[count - 1] == '0') --count;
@@ -601,8 +643,57 @@ std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
 }
 
 // What FormatFixed gives for such a section, with the sign in front when the
-// number is negative and shows a digit other than zero.
+// number is negative and shows a digit other than zero, the quick way for
+// numbers of ordinary size (see RoundToUnits), written into `out` (room for
+// 96 bytes); the length, or 0 for a number that needs the way below.
+size_t QuickSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign, char* out) {
+  double a = std::fabs(value);
+  for (int k = 0; k < f.percent; ++k) a *= 100;
+  uint64_t units = 0;
+  if (f.integer_zeros > 20 || f.decimals > 19 || f.percent > 4 || !(a > 0) ||
+      !RoundToUnits(a, f.decimals, units))
+    return 0;
+  // The whole part and the decimals, each written where it stands in the
+  // text (see QuickGeneralNumber on why).
+  const uint64_t unit = kWholePowersOfTen[f.decimals];
+  const uint64_t whole = units / unit, fraction = units - whole * unit;
+  const int whole_digits = whole == 0 ? 0 : DigitCount(whole);
+  const int width = std::max(whole_digits, f.integer_zeros);
+  char* p = out;
+  if (sign && value < 0 && units != 0) *p++ = '-';
+  if (!f.grouping || width <= 3) {
+    std::memset(p, '0', 20);
+    if (whole != 0) WriteDigitsBackward(whole, p + width);
+    p += width;
+  } else {
+    char digits[24];
+    std::memset(digits, '0', sizeof digits);
+    WriteDigitsBackward(whole, digits + sizeof digits);
+    const char* digit = digits + sizeof digits - width;
+    for (int i = 0; i < width; ++i) {
+      if (i > 0 && (width - i) % 3 == 0) {
+        static_assert(kGroupSeparator.size() == 2);
+        std::memcpy(p, kGroupSeparator.data(), 2);
+        p += 2;
+      }
+      *p++ = *digit++;
+    }
+  }
+  if (f.point) {
+    *p++ = separator;
+    std::memset(p, '0', 24);
+    if (fraction != 0) WriteDigitsBackward(fraction, p + f.decimals);
+    p += f.decimals;
+  }
+  std::memset(p, '%', 4);
+  p += f.percent;
+  return p - out;
+}
+
 std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign) {
+  char quick[NumberFormat::kQuickRoom];
+  if (const size_t length = QuickSimpleFixed(value, f, separator, sign, quick))
+    return std::string(quick, length);
   double a = std::fabs(value);
   for (int k = 0; k < f.percent; ++k) a *= 100;
   RoundedDigits r;
@@ -677,18 +768,36 @@ NumberFormat::NumberFormat(std::string_view code)
       general_(code == "General"),
       sections_(general_ ? nullptr : std::make_shared<const Sections>(ParseCode(code))) {}
 
+namespace {
+
+// The section of the code that shows the number: the second for a negative
+// number (which then writes the sign itself), the third for zero.
+const ParsedSection& SectionFor(const NumberFormat::Sections& sections, double value,
+                                bool& own_sign) {
+  const std::vector<ParsedSection>& list = sections.list;
+  own_sign = false;
+  if (value < 0 && list.size() >= 2 && !list[1].tokens.empty()) {
+    own_sign = true;
+    return list[1];
+  }
+  if (value == 0 && list.size() >= 3) return list[2];
+  return list[0];
+}
+
+}  // namespace
+
+size_t NumberFormat::ShowQuick(double value, const NumberDisplay& display, char* out) const {
+  if (general_) return QuickGeneralNumber(value, display.decimal_separator, out);
+  bool own_sign = false;
+  const ParsedSection& section = SectionFor(*sections_, value, own_sign);
+  if (section.has_date || !section.simple) return 0;
+  return QuickSimpleFixed(value, *section.simple, display.decimal_separator, !own_sign, out);
+}
+
 std::string NumberFormat::Show(double value, const NumberDisplay& display) const {
   if (general_) return GeneralNumber(value, display.decimal_separator);
-  const std::vector<ParsedSection>& sections = sections_->list;
-  size_t index = 0;
-  bool own_sign = false;  // the section writes the sign itself
-  if (value < 0 && sections.size() >= 2 && !sections[1].tokens.empty()) {
-    index = 1;
-    own_sign = true;
-  } else if (value == 0 && sections.size() >= 3) {
-    index = 2;
-  }
-  const ParsedSection& section = sections[index];
+  bool own_sign = false;
+  const ParsedSection& section = SectionFor(*sections_, value, own_sign);
   const std::vector<Token>& tokens = section.tokens;
   if (section.has_date) return FormatDateTime(value, tokens, display.date1904);
   if (section.simple)

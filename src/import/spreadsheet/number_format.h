@@ -35,6 +35,13 @@ class NumberFormat {
   const std::string& code() const { return code_; }
   // The same text as FormatCellNumber with this code.
   std::string Show(double value, const NumberDisplay& display) const;
+  // Room the quick way below needs.
+  static constexpr size_t kQuickRoom = 96;
+  // The same text written into `out` (kQuickRoom bytes) the quick way, for
+  // the formats and numbers most cells have ("General" and the plain fixed
+  // formats, numbers of ordinary size): its length, or 0 when the number needs
+  // Show.
+  size_t ShowQuick(double value, const NumberDisplay& display, char* out) const;
 
   struct Sections;
 

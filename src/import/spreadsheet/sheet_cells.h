@@ -47,11 +47,24 @@ class SheetCells {
   void ForEach(Visit&& visit) const {
     for (const Cell& c : cells_) visit(c.row, c.column);
   }
-  // Every filled cell with the text it shows, in row then column order,
-  // without looking each one up.
+  // Every filled cell with the text it shows (a view valid during the call),
+  // in row then column order, without looking each one up or copying texts.
   template <typename Visit>
   void ForEachText(Visit&& visit) const {
-    for (const Cell& c : cells_) visit(c.row, c.column, TextOf(c));
+    char quick[NumberFormat::kQuickRoom];
+    for (const Cell& c : cells_) {
+      if (c.kind() == Kind::kNumber) {
+        if (const size_t length = formats_[c.format()].ShowQuick(c.number, display, quick)) {
+          visit(c.row, c.column, std::string_view(quick, length));
+          continue;
+        }
+      } else if (c.kind() != Kind::kBoolean) {
+        visit(c.row, c.column, String(static_cast<uint32_t>(c.number)));
+        continue;
+      }
+      const std::string text = TextOf(c);
+      visit(c.row, c.column, std::string_view(text));
+    }
   }
 
   NumberDisplay display;
