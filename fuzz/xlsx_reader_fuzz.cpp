@@ -1,8 +1,9 @@
 // The .xlsx reader over any bytes. Input that is not a zip archive is put into
 // a workbook as its first sheet's part (and, after a zero byte, as the shared
 // strings), so that the XML reading is reached without the fuzzer having to
-// build a zip archive itself. The quick reading of plain cells is checked
-// against the general way on every input.
+// build a zip archive itself. The quick reading of plain cells, and the
+// reading of a sheet in two halves, are checked against the general way on
+// every input.
 #include <zip.h>
 
 #include <cstdint>
@@ -75,6 +76,18 @@ std::string Listing(const trelvo::SheetRead& sheet) {
   return out;
 }
 
+// The quick reading of plain cells, with the sheet read in two halves from
+// wherever a row starts past its middle, gives what the general way gives in
+// one go.
+void CompareWays(std::string_view bytes, const trelvo::SheetRead& read) {
+  const std::string quick = Listing(read);
+  if (quick !=
+      Listing(trelvo::ReadXlsxBytes(bytes, ',', {.quick_cells = false, .halves_from = SIZE_MAX})))
+    std::abort();
+  if (quick != Listing(trelvo::ReadXlsxBytes(bytes, ',', {.quick_cells = true, .halves_from = 1})))
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.substr(0, 2) == "PK") {
     const trelvo::SheetRead read = trelvo::ReadXlsxBytes(bytes, ',');
     ShowEveryCell(read);
-    if (Listing(read) != Listing(trelvo::ReadXlsxBytes(bytes, ',', false))) std::abort();
+    CompareWays(bytes, read);
     return 0;
   }
   const size_t zero = bytes.find('\0');
@@ -97,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    {"xl/worksheets/sheet1.xml", sheet}});
   const trelvo::SheetRead read = trelvo::ReadXlsxBytes(zip, ',');
   ShowEveryCell(read);
-  // The quick reading of plain cells gives what the general way gives.
-  if (Listing(read) != Listing(trelvo::ReadXlsxBytes(zip, ',', false))) std::abort();
+  CompareWays(zip, read);
   return 0;
 }

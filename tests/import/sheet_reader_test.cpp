@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,67 @@ std::string DamageSheet(std::string b) {
   return b;
 }
 
+// Every cell of a read sheet with its text, or the error.
+std::vector<std::string> Texts(const SheetRead& read) {
+  if (!read.ok()) return {"error: " + read.error};
+  std::vector<std::string> out;
+  read.cells.ForEachText([&](uint32_t row, uint32_t column, std::string_view text) {
+    out.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + std::string(text));
+  });
+  return out;
+}
+
+// A big sheet is read in two halves on two threads, the second from the
+// first row past the middle: the same cells and strings, or the same error,
+// as read in one go, also when what looks like that row stands in a comment.
+TEST(SheetReaderTest, HalvesReadAsOneGo) {
+  const testing::Sandbox box;
+  const auto rows = [](int from, int to, const std::string& bad_address = "") {
+    std::string out;
+    for (int r = from; r <= to; ++r) {
+      out += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+             "\" t=\"s\"><v>0</v></c><c r=\"B" + std::to_string(r) +
+             "\" t=\"inlineStr\"><is><t>строка " + std::to_string(r) + "</t></is></c><c r=\"" +
+             (r == to && !bad_address.empty() ? bad_address : "C" + std::to_string(r)) + "\"><v>" +
+             std::to_string(r * 1.25) + "</v></c><c r=\"D" + std::to_string(r) +
+             "\" t=\"str\"><v>формула " + std::to_string(r) + "</v></c></row>";
+    }
+    return out;
+  };
+  const std::string head = R"(<?xml version="1.0" encoding="UTF-8"?><worksheet )"
+                           R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                           R"(<dimension ref="A1:D60"/><sheetData>)";
+  const std::string tail = "</sheetData></worksheet>";
+  const std::string comment = "<!-- " + std::string(20000, 'x') + " " + rows(999, 999) + " -->";
+  const struct {
+    const char* what;
+    std::string sheet;
+  } cases[] = {
+      {"plain", head + rows(1, 60) + tail},
+      {"a row in a comment at the middle", head + rows(1, 30) + comment + rows(31, 60) + tail},
+      {"a row in a cell at the middle",
+       head + rows(1, 30) + R"(<row r="31"><c r="A31" t="inlineStr"><is><t>)" +
+           std::string(20000, 'x') + R"(</t></is><row r="32"/></c></row>)" + rows(33, 60) + tail},
+      {"an error in the first half", head + rows(1, 5, "1A") + rows(6, 60) + tail},
+      {"an error in the second half", head + rows(1, 55) + rows(56, 60, "ZZZZ1") + tail},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = WithSheet(box, "halves.xlsx", c.sheet);
+    const std::vector<std::string> one_go =
+        Texts(ReadXlsxBytes(bytes, ',', {.quick_cells = false, .halves_from = SIZE_MAX}));
+    EXPECT_EQ(Texts(ReadXlsxBytes(bytes, ',', {.quick_cells = true, .halves_from = 1})), one_go)
+        << c.what;
+    EXPECT_EQ(Texts(ReadXlsxBytes(bytes, ',', {.quick_cells = false, .halves_from = 1})), one_go)
+        << c.what;
+  }
+  const SheetRead plain = ReadXlsxBytes(WithSheet(box, "plain.xlsx", cases[0].sheet), ',',
+                                        {.quick_cells = true, .halves_from = 1});
+  EXPECT_EQ(plain.cells.CellCount(), 240u);
+  EXPECT_EQ(plain.cells.Text(60, 2), "строка 60");
+  EXPECT_EQ(plain.cells.Text(59, 4), "формула 59");
+  EXPECT_EQ(plain.cells.Text(1, 3), "1,25");
+}
+
 // A small part is inflated whole, a big one read as a stream: both give the
 // same cells, and a damaged deflate stream is an error either way.
 TEST(SheetReaderTest, SmallAndBigPartsReadAlike) {
@@ -350,20 +412,13 @@ TEST(SheetReaderTest, SmallAndBigPartsReadAlike) {
   const std::string big = WithSheet(box, "big.xlsx", sheet + padding);
   ASSERT_GT(big.size(), 100000u);
 
-  const auto texts = [](const SheetRead& read) {
-    std::vector<std::string> out;
-    read.cells.ForEachText([&](uint32_t row, uint32_t column, std::string_view text) {
-      out.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + std::string(text));
-    });
-    return out;
-  };
   const SheetRead from_small = ReadXlsxBytes(small, ',');
   const SheetRead from_big = ReadXlsxBytes(big, ',');
   ASSERT_TRUE(from_small.ok()) << from_small.error;
   ASSERT_TRUE(from_big.ok()) << from_big.error;
   EXPECT_GT(from_small.cells.CellCount(), 10u);
-  EXPECT_EQ(texts(from_small), texts(from_big));
-  EXPECT_EQ(texts(from_small), texts(ReadXlsxBytes(ReadFileBytes(Fixture("formats.xlsx")), ',')));
+  EXPECT_EQ(Texts(from_small), Texts(from_big));
+  EXPECT_EQ(Texts(from_small), Texts(ReadXlsxBytes(ReadFileBytes(Fixture("formats.xlsx")), ',')));
 
   for (const std::string& damaged : {DamageSheet(small), DamageSheet(big)}) {
     const SheetRead read = ReadXlsxBytes(damaged, ',');

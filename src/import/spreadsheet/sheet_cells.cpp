@@ -6,13 +6,21 @@
 
 namespace trelvo {
 
-uint32_t SheetCells::AddString(std::string_view text) {
-  // Offsets are 32-bit: a pool past 4 GB is not a schedule.
-  if (pool_.size() + text.size() > UINT32_MAX || string_ends_.size() >= UINT32_MAX)
+namespace {
+
+// Offsets and numbers are 32-bit: a pool past 4 GB is not a schedule.
+void CheckTextRoom(size_t pool_bytes, size_t strings) {
+  if (pool_bytes > UINT32_MAX || strings >= UINT32_MAX)
     throw SheetError("слишком много текста в таблице");
+}
+
+}  // namespace
+
+uint32_t SheetCells::AddString(std::string_view text) {
+  CheckTextRoom(pool_.size() + text.size(), StringCount());
   pool_.append(text);
   string_ends_.push_back(static_cast<uint32_t>(pool_.size()));
-  return static_cast<uint32_t>(string_ends_.size() - 1);
+  return static_cast<uint32_t>(StringCount() - 1);
 }
 
 uint16_t SheetCells::AddFormat(std::string_view code) {
@@ -45,7 +53,7 @@ void SheetCells::AddNumber(uint32_t row, uint32_t column, double value, uint16_t
 }
 
 void SheetCells::AddString(uint32_t row, uint32_t column, uint32_t string_id) {
-  if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
+  if (string_id >= StringCount()) throw SheetError("ссылка на несуществующую строку");
   Add(row, column, static_cast<double>(string_id), 0, Kind::kString);
 }
 
@@ -54,7 +62,7 @@ void SheetCells::AddBoolean(uint32_t row, uint32_t column, bool value) {
 }
 
 void SheetCells::AddError(uint32_t row, uint32_t column, uint32_t string_id) {
-  if (string_id >= string_ends_.size()) throw SheetError("ссылка на несуществующую строку");
+  if (string_id >= StringCount()) throw SheetError("ссылка на несуществующую строку");
   Add(row, column, static_cast<double>(string_id), 0, Kind::kError);
 }
 
@@ -76,6 +84,43 @@ void SheetCells::Finish() {
   }
   cells_ = std::move(unique);
   sorted_ = true;
+}
+
+SheetCells SheetCells::Fork() const {
+  SheetCells fork;
+  fork.display = display;
+  fork.formats_ = formats_;
+  fork.string_base_ = StringCount();
+  return fork;
+}
+
+void SheetCells::Append(SheetCells&& fork) {
+  // The fork's own strings go after this sheet's; the ones it shares keep their numbers.
+  const size_t shift = StringCount() - fork.string_base_;
+  const size_t pool_shift = pool_.size();
+  CheckTextRoom(pool_.size() + fork.pool_.size(), StringCount() + fork.string_ends_.size());
+  pool_ += fork.pool_;
+  for (const uint32_t end : fork.string_ends_)
+    string_ends_.push_back(static_cast<uint32_t>(end + pool_shift));
+  if (cells_.empty() && shift == 0) {
+    cells_ = std::move(fork.cells_);
+    sorted_ = fork.sorted_;
+    return;
+  }
+  if (!fork.cells_.empty() && !cells_.empty()) {
+    const Cell& last = cells_.back();
+    const Cell& next = fork.cells_.front();
+    if (next.row < last.row || (next.row == last.row && next.column <= last.column))
+      sorted_ = false;
+  }
+  sorted_ = sorted_ && fork.sorted_;
+  cells_.reserve(cells_.size() + fork.cells_.size());
+  for (Cell c : fork.cells_) {
+    const Kind kind = c.kind();
+    if ((kind == Kind::kString || kind == Kind::kError) && c.number >= fork.string_base_)
+      c.number += static_cast<double>(shift);
+    cells_.push_back(c);
+  }
 }
 
 std::string_view SheetCells::String(uint32_t id) const {

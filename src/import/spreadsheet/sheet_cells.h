@@ -38,10 +38,17 @@ class SheetCells {
   // Called once all cells are in: puts them in order for the look-ups.
   void Finish();
 
+  // An empty sheet with this one's formats whose strings are numbered on
+  // from this one's, for reading a run of the cells on another thread; only
+  // Append may read it.
+  SheetCells Fork() const;
+  // Takes the cells and strings of a fork of this sheet, after its own.
+  void Append(SheetCells&& fork);
+
   // The text the cell shows; "" for an empty cell or one outside the sheet.
   std::string Text(uint32_t row, uint32_t column) const;
   size_t CellCount() const { return cells_.size(); }
-  size_t StringCount() const { return string_ends_.size(); }
+  size_t StringCount() const { return string_base_ + string_ends_.size(); }
   // Every filled cell, in row then column order: for listing a whole sheet.
   template <typename Visit>
   void ForEach(Visit&& visit) const {
@@ -91,6 +98,7 @@ class SheetCells {
   std::vector<Cell> cells_;
   std::string pool_;
   std::vector<uint32_t> string_ends_;
+  size_t string_base_ = 0;  // a fork's first string number
   std::vector<NumberFormat> formats_{NumberFormat("General")};
   uint16_t last_format_ = 0;  // readers ask for the same code many times in a row
   bool sorted_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,16 @@ SheetRead ReadSpreadsheetFile(const std::string& path, std::string_view extensio
 
 // The same readers over bytes in memory (the fuzzers and the benchmark use them).
 SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator);
-// With quick_cells off, an .xlsx sheet's plain cells are read the general way
-// too (the fuzzer compares the two).
-SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool quick_cells);
+// How an .xlsx sheet is read; the fuzzer compares the ways.
+struct XlsxReading {
+  // Plain cells taken straight from the input; off, they are read the
+  // general way, through the XML reader's tags and texts.
+  bool quick_cells = true;
+  // A sheet part held whole from this many bytes on is read in two halves
+  // at once, on two threads.
+  size_t halves_from = 256 * 1024;
+};
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, const XlsxReading& how);
 SheetRead ReadXlsBytes(std::string_view bytes, char decimal_separator);
 SheetRead ReadCsvBytes(std::string_view bytes, char decimal_separator);
 

@@ -3,16 +3,21 @@
 // strings, the sheet) are read by XmlPullReader. A small part is inflated
 // whole with libdeflate, about three times faster than zlib's stream; a big
 // one is read as a stream, so that a big sheet never has to be inflated or
-// held as a tree in full.
+// held as a tree in full. A sheet held whole and big enough to be worth it
+// is read in two halves on two threads.
 #include "import/spreadsheet/xlsx_reader.h"
 
 #include <libdeflate.h>
 #include <zip.h>
 
 #include <charconv>
+#include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "import/spreadsheet/displayed_number.h"
@@ -218,8 +223,8 @@ bool IsTrue(std::string_view v) { return v == "1" || v == "true"; }
 
 class XlsxWorkbook {
  public:
-  XlsxWorkbook(XlsxArchive& zip, SheetCells& cells, bool quick_cells)
-      : zip_(zip), cells_(cells), quick_cells_(quick_cells) {}
+  XlsxWorkbook(XlsxArchive& zip, SheetCells& cells, const XlsxReading& how)
+      : zip_(zip), cells_(cells), how_(how) {}
 
   void Read() {
     std::string workbook = "xl/workbook.xml";
@@ -300,15 +305,87 @@ class XlsxWorkbook {
     shared_count_ = cells_.StringCount();
   }
 
-  void ReadSheet(const std::string& part) {
-    XmlPullReader xml = zip_.Open(part);
+  // Where the reading of the sheet's cells stands between tags.
+  struct SheetScan {
     uint32_t row = 0, column = 0;
     std::string type, value;
     uint16_t format = 0;
     bool in_cell = false, in_value = false, in_inline = false;
     int phonetic = 0;
+    // Outside any cell, as at the start of a row.
+    bool BetweenCells() const { return !in_cell && !in_value && !in_inline && phonetic == 0; }
+  };
+
+  void ReadSheet(const std::string& part) {
+    XmlPullReader xml = zip_.Open(part);
+    const size_t half = HalfwayRow(xml);
+    if (half != 0) {
+      if (ReadSheetInHalves(xml, half)) return;
+      xml = zip_.Open(part);  // the halves did not meet: read it again in one go
+    }
+    SheetScan scan;
+    ScanSheet(xml, scan, cells_);
+  }
+
+  // A big sheet held whole is read in two halves at once, the second from
+  // the first row that starts past the middle (which must give its number);
+  // 0 when the sheet is not read so.
+  size_t HalfwayRow(XmlPullReader& xml) {
+    if (!xml.HeldWhole()) return 0;
+    const std::string_view whole = xml.Peek(SIZE_MAX);
+    if (whole.size() < how_.halves_from) return 0;
+    const size_t at = whole.find("<row r=\"", whole.size() / 2);
+    return at == std::string_view::npos ? 0 : at;
+  }
+
+  // Reads the cells before `at` here and the rest on a second thread, each
+  // into a fork of the sheet. What it found at `at` may not be a row's start
+  // tag (it may stand in a comment, say); then the first half ends broken or
+  // inside a cell, and false tells the caller to read the sheet in one go,
+  // which also meets any error of the first half again. Otherwise an error
+  // of the second half is the sheet's error, as it would be read in order.
+  bool ReadSheetInHalves(XmlPullReader& xml, size_t at) {
+    // The second half's reader and cells live in its thread's own memory
+    // until it ends: side by side with the first half's on this stack, the
+    // two threads would keep taking the same cache lines from each other.
+    SheetCells second;
+    std::exception_ptr second_error;
+    std::thread second_half;
+    try {
+      second_half = std::thread(
+          [this, &second, &second_error, tail = xml.TakeTail(at), cells = cells_.Fork()]() mutable {
+            try {
+              SheetScan scan;
+              ScanSheet(tail, scan, cells);
+              second = std::move(cells);
+            } catch (...) {
+              second_error = std::current_exception();
+            }
+          });
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had
+    }
+    SheetCells first = cells_.Fork();
+    bool met = false;
+    try {
+      SheetScan scan;
+      ScanSheet(xml, scan, first);
+      met = scan.BetweenCells();
+    } catch (...) {
+    }
+    second_half.join();
+    if (!met) return false;
+    if (second_error) std::rethrow_exception(second_error);
+    cells_.Append(std::move(first));
+    cells_.Append(std::move(second));
+    return true;
+  }
+
+  void ScanSheet(XmlPullReader& xml, SheetScan& scan, SheetCells& cells) const {
+    auto& [row, column, type, value, format, in_cell, in_value, in_inline, phonetic] = scan;
     for (;;) {
-      if (quick_cells_ && !in_cell && TakePlainCell(xml, row, column, value, in_value)) continue;
+      if (how_.quick_cells && !in_cell && TakePlainCell(xml, row, column, value, in_value, cells))
+        continue;
       const auto e = xml.Next();
       if (e == XmlPullReader::Event::kEndOfInput) break;
       if (e == XmlPullReader::Event::kText) {
@@ -324,7 +401,7 @@ class XlsxWorkbook {
         const size_t colon = ref.find(':');
         if (colon != std::string_view::npos && ParseCellReference(ref.substr(0, colon), r1, c1) &&
             ParseCellReference(ref.substr(colon + 1), r2, c2) && r2 >= r1 && c2 >= c1)
-          cells_.Reserve(size_t{r2 - r1 + 1} * (c2 - c1 + 1));
+          cells.Reserve(size_t{r2 - r1 + 1} * (c2 - c1 + 1));
       } else if (name == "row" && start) {
         uint32_t r = 0;
         row = xml.HasAttribute("r") ? (ParseUnsigned(xml.Attribute("r"), r) ? r : 0) : row + 1;
@@ -347,7 +424,7 @@ class XlsxWorkbook {
           value.clear();
           in_cell = true;
         } else {
-          if (in_cell) AddCell(row, column, type, value, format);
+          if (in_cell) AddCell(row, column, type, value, format, cells);
           in_cell = false;
         }
       } else if (name == "v" && in_cell) {
@@ -368,7 +445,7 @@ class XlsxWorkbook {
   // string, an entity, a prefix, other quotes, blanks between the tags, a bad
   // address) is left to the general way. False when nothing was taken.
   bool TakePlainCell(XmlPullReader& xml, uint32_t& row, uint32_t& column, std::string& value,
-                     bool& in_value) {
+                     bool& in_value, SheetCells& cells) const {
     constexpr size_t kLongestPlainCell = 512;
     const std::string_view in = xml.Peek(kLongestPlainCell);
     size_t i = 0;
@@ -441,14 +518,14 @@ class XlsxWorkbook {
       AppendUnescaped(text, value);
       text = value;
     }
-    AddCell(row, column, t.value_or(""), text, format);
+    AddCell(row, column, t.value_or(""), text, format, cells);
     xml.Skip(i);
     if (closes_value) in_value = false;
     return true;
   }
 
   void AddCell(uint32_t row, uint32_t column, std::string_view type, std::string_view value,
-               uint16_t format) {
+               uint16_t format, SheetCells& cells) const {
     if (type.empty() || type == "n") {
       if (value.empty()) return;  // a formatted cell without a value is empty
       double number = 0;
@@ -458,12 +535,12 @@ class XlsxWorkbook {
         if (error != std::errc() || end != value.data() + value.size())
           throw SheetError("неверное число " + std::string(value));
       }
-      cells_.AddNumber(row, column, number, format);
+      cells.AddNumber(row, column, number, format);
       return;
     }
     if (type == "inlineStr" || type == "str" || type == "d") {
       if (!value.empty() || type == "inlineStr")
-        cells_.AddString(row, column, cells_.AddString(value));
+        cells.AddString(row, column, cells.AddString(value));
       return;
     }
     if (value.empty()) return;  // a formatted cell without a value is empty
@@ -471,13 +548,13 @@ class XlsxWorkbook {
       uint32_t index = 0;
       if (!ParseUnsigned(value, index) || index >= shared_count_)
         throw SheetError("ссылка на несуществующую строку " + std::string(value));
-      cells_.AddString(row, column, index);
+      cells.AddString(row, column, index);
     } else if (type == "b") {
-      cells_.AddBoolean(row, column, IsTrue(value));
+      cells.AddBoolean(row, column, IsTrue(value));
     } else if (type == "e") {
-      cells_.AddError(row, column, cells_.AddString(value));
+      cells.AddError(row, column, cells.AddString(value));
     } else {
-      AddCell(row, column, "", value, format);  // any other type reads as a number
+      AddCell(row, column, "", value, format, cells);  // any other type reads as a number
     }
   }
 
@@ -485,13 +562,14 @@ class XlsxWorkbook {
   SheetCells& cells_;
   std::vector<uint16_t> xf_formats_;
   size_t shared_count_ = 0;
-  const bool quick_cells_;
+  const XlsxReading how_;
 };
 
-SheetRead ReadFromSource(zip_source_t* source, char decimal_separator, bool quick_cells = true) {
+SheetRead ReadFromSource(zip_source_t* source, char decimal_separator,
+                         const XlsxReading& how = {}) {
   return GuardedSheetRead(decimal_separator, [&](SheetCells& cells) {
     XlsxArchive zip(source);
-    XlsxWorkbook(zip, cells, quick_cells).Read();
+    XlsxWorkbook(zip, cells, how).Read();
   });
 }
 
@@ -510,7 +588,7 @@ SheetRead ReadXlsxFile(const std::string& path, char decimal_separator) {
   return ReadFromSource(source, decimal_separator);
 }
 
-SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool quick_cells) {
+SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, const XlsxReading& how) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -520,11 +598,11 @@ SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator, bool qui
     out.error = "недостаточно памяти для чтения таблицы";
     return out;
   }
-  return ReadFromSource(source, decimal_separator, quick_cells);
+  return ReadFromSource(source, decimal_separator, how);
 }
 
 SheetRead ReadXlsxBytes(std::string_view bytes, char decimal_separator) {
-  return ReadXlsxBytes(bytes, decimal_separator, true);
+  return ReadXlsxBytes(bytes, decimal_separator, XlsxReading{});
 }
 
 }  // namespace trelvo

@@ -29,20 +29,26 @@ void AppendCharacter(unsigned long code, std::string& out) {
 
 XmlPullReader::XmlPullReader(Source source) : source_(std::move(source)) {}
 
-XmlPullReader::XmlPullReader(std::string whole) : buffer_(std::move(whole)), eof_(true) {}
+XmlPullReader::XmlPullReader(std::string whole)
+    : XmlPullReader(std::make_shared<const std::string>(std::move(whole))) {}
+
+XmlPullReader::XmlPullReader(std::shared_ptr<const std::string> whole)
+    : whole_(std::move(whole)), input_(*whole_), eof_(true) {}
 
 bool XmlPullReader::ReadMore(size_t n) {
-  while (buffer_.size() - pos_ < n) {
+  while (input_.size() - pos_ < n) {
     if (eof_) return false;
     if (buffer_.size() - pos_ > kMaxToken) throw SheetError("слишком длинный элемент XML");
     if (pos_ > 0 && pos_ >= buffer_.size() / 2) {
       buffer_.erase(0, pos_);
+      input_ = buffer_;
       pos_ = 0;
     }
     const size_t old = buffer_.size();
     buffer_.resize(old + kChunk);
     const size_t got = source_(buffer_.data() + old, kChunk);
     buffer_.resize(old + got);
+    input_ = buffer_;
     if (got == 0) eof_ = true;
   }
   return true;
@@ -50,11 +56,11 @@ bool XmlPullReader::ReadMore(size_t n) {
 
 size_t XmlPullReader::Find(char c, size_t from) {
   for (;;) {
-    if (pos_ + from < buffer_.size()) {
-      const void* hit = std::memchr(buffer_.data() + pos_ + from, c, buffer_.size() - pos_ - from);
-      if (hit) return static_cast<const char*>(hit) - buffer_.data() - pos_;
+    if (pos_ + from < input_.size()) {
+      const void* hit = std::memchr(input_.data() + pos_ + from, c, input_.size() - pos_ - from);
+      if (hit) return static_cast<const char*>(hit) - input_.data() - pos_;
     }
-    from = buffer_.size() - pos_;
+    from = input_.size() - pos_;
     if (!Have(from + 1)) return std::string::npos;
   }
 }
@@ -64,7 +70,7 @@ size_t XmlPullReader::FindText(std::string_view s, size_t from) {
     const size_t at = Find(s[0], from);
     if (at == std::string::npos) return at;
     if (!Have(at + s.size())) return std::string::npos;
-    if (std::string_view(buffer_).substr(pos_ + at, s.size()) == s) return at;
+    if (std::string_view(input_).substr(pos_ + at, s.size()) == s) return at;
     from = at + 1;
   }
 }
@@ -141,7 +147,14 @@ void XmlPullReader::Decode(std::string_view raw, std::string& out) const {
 std::string_view XmlPullReader::Peek(size_t n) {
   if (pending_end_ == Event::kEnd) return {};
   Have(n);
-  return std::string_view(buffer_).substr(pos_, n);
+  return std::string_view(input_).substr(pos_, n);
+}
+
+XmlPullReader XmlPullReader::TakeTail(size_t at) {
+  XmlPullReader tail(whole_);
+  tail.input_ = input_.substr(pos_ + at);
+  input_ = input_.substr(0, pos_ + at);
+  return tail;
 }
 
 void XmlPullReader::Skip(size_t n) {
@@ -160,22 +173,22 @@ XmlPullReader::Event XmlPullReader::Next() {
   attributes_.clear();
   for (;;) {
     if (!Have(1)) return Event::kEndOfInput;
-    if (buffer_[pos_] != '<') {
+    if (input_[pos_] != '<') {
       size_t end = Find('<', 0);
-      if (end == std::string::npos) end = buffer_.size() - pos_;
-      text_ = Decoded(std::string_view(buffer_).substr(pos_, end), decoded_text_);
+      if (end == std::string::npos) end = input_.size() - pos_;
+      text_ = Decoded(std::string_view(input_).substr(pos_, end), decoded_text_);
       pos_ += end;
       return Event::kText;
     }
     if (!Have(2)) throw SheetError("XML обрывается");
-    const char second = buffer_[pos_ + 1];
+    const char second = input_[pos_ + 1];
     if (second == '?') {
       const size_t end = FindText("?>", 2);
       if (end == std::string::npos) throw SheetError("XML обрывается");
       pos_ += end + 2;
     } else if (second == '!') {
       Have(9);
-      const std::string_view head = std::string_view(buffer_).substr(pos_, 9);
+      const std::string_view head = std::string_view(input_).substr(pos_, 9);
       if (head.substr(0, 4) == "<!--") {
         const size_t end = FindText("-->", 4);
         if (end == std::string::npos) throw SheetError("XML обрывается");
@@ -183,7 +196,7 @@ XmlPullReader::Event XmlPullReader::Next() {
       } else if (head == "<![CDATA[") {
         const size_t end = FindText("]]>", 9);
         if (end == std::string::npos) throw SheetError("XML обрывается");
-        text_ = std::string_view(buffer_).substr(pos_ + 9, end - 9);
+        text_ = std::string_view(input_).substr(pos_ + 9, end - 9);
         pos_ += end + 3;
         return Event::kText;
       } else {
@@ -203,8 +216,8 @@ XmlPullReader::Event XmlPullReader::ReadTag() {
   size_t i = 1;
   char quote = 0;
   for (;;) {
-    const char* p = buffer_.data() + pos_;
-    const size_t available = buffer_.size() - pos_;
+    const char* p = input_.data() + pos_;
+    const size_t available = input_.size() - pos_;
     for (; i < available; ++i) {
       const char c = p[i];
       if (quote) {
@@ -218,7 +231,7 @@ XmlPullReader::Event XmlPullReader::ReadTag() {
     if (i < available) break;
     if (!Have(i + 1)) throw SheetError("XML обрывается");
   }
-  std::string_view raw = std::string_view(buffer_).substr(pos_ + 1, i - 1);
+  std::string_view raw = std::string_view(input_).substr(pos_ + 1, i - 1);
   pos_ += i + 1;
   const bool end_tag = !raw.empty() && raw[0] == '/';
   if (end_tag) raw.remove_prefix(1);

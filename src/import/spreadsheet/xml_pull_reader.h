@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,15 @@ class XmlPullReader {
   std::string_view Peek(size_t n);
   void Skip(size_t n);
 
+  // A part held whole (read in place, not as a stream).
+  bool HeldWhole() const { return whole_ != nullptr; }
+  // For a part held whole: the input from `at` bytes past the reading
+  // position on, moved to a reader of its own; this one then ends there.
+  XmlPullReader TakeTail(size_t at);
+
  private:
   // Makes at least n bytes from pos_ available; false at the end of input.
-  bool Have(size_t n) { return buffer_.size() - pos_ >= n || ReadMore(n); }
+  bool Have(size_t n) { return input_.size() - pos_ >= n || ReadMore(n); }
   bool ReadMore(size_t n);
   // The index of c at or after pos_ + from, reading on as needed; npos at the end.
   size_t Find(char c, size_t from);
@@ -52,8 +59,14 @@ class XmlPullReader {
   // raw itself when it holds nothing to decode, else its decoded copy in out.
   std::string_view Decoded(std::string_view raw, std::string& out) const;
 
+  explicit XmlPullReader(std::shared_ptr<const std::string> whole);
+
   Source source_;
-  std::string buffer_;
+  std::string buffer_;  // the window of a stream
+  // A part held whole, shared by the readers of its halves.
+  std::shared_ptr<const std::string> whole_;
+  // What can be read: the window of the stream, or the part (or a half of it).
+  std::string_view input_;
   size_t pos_ = 0;
   bool eof_ = false;
   Event pending_end_ = Event::kEndOfInput;  // a self-closing tag's end
