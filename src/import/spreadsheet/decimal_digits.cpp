@@ -82,9 +82,24 @@ char* WriteDigitsBackward(uint64_t n, char* end) {
 }
 
 bool RoundToUnits(double a, int decimals, uint64_t& units) {
+  if (decimals < 0 || decimals > 22) return false;
+  // Most numbers: a × 10^decimals, rounded half up. The number's 15-digit
+  // decimal, which is what gets rounded, lies within 5·10^-15 of it (relative),
+  // and the product within 1.2·10^-16 of its exact value; so unless the
+  // product's fraction is that close to a half, both round alike.
+  const double scaled = a * kPowersOfTen[decimals];
+  if (scaled < 1e13) {
+    const uint64_t whole = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);  // exact
+    if (std::fabs(fraction - 0.5) > scaled * 1e-14) {
+      units = whole + (fraction > 0.5 ? 1 : 0);
+      return true;
+    }
+  }
+  // Near a half, or big: the decimal itself.
   uint64_t n = 0;
   int places = 0;
-  if (decimals < 0 || !ShortDecimal(a, n, places)) return false;
+  if (!ShortDecimal(a, n, places)) return false;
   const int cut = places - decimals;  // digits of n below the last place kept
   if (cut <= 0) {
     // n × 10^-cut stays below 10^19, within 64 bits.

@@ -25,8 +25,9 @@ void WriteFifteenDigits(uint64_t n, char* out);
 char* WriteDigitsBackward(uint64_t n, char* end);
 
 // |value| (positive) rounded as RoundDigits does to the given places, as a
-// whole number of units of the last place, the quick way: only for the
-// numbers ShortDecimal takes and results below 10^19. False otherwise.
+// whole number of units of the last place, the quick way: for results below
+// 10^13, and for the numbers ShortDecimal takes with results below 10^19.
+// False otherwise.
 bool RoundToUnits(double a, int decimals, uint64_t& units);
 
 inline constexpr uint64_t kWholePowersOfTen[] = {1ull,
@@ -86,6 +87,26 @@ inline uint64_t DivideByPowerOfTen(uint64_t n, int k) {
 #undef TRELVO_DIVIDE_CASE
   }
   return 0;
+}
+
+// The 16 digits of a number below 10^16, zeros in front, as the bytes of a
+// 128-bit word, the first digit in the lowest byte, so that storing the word
+// writes them in order. Worked out in the word's lanes by multiplying, with
+// no division and no branch: most cells of a sheet pass here.
+inline unsigned __int128 SixteenDigitBytes(uint64_t n) {
+  static_assert(std::endian::native == std::endian::little);
+  const auto eight = [](uint32_t x) {
+    // Two halves of four digits in 32-bit lanes, then pairs in 16-bit
+    // lanes, then digits in bytes; x × 10486 >> 20 is x / 100 below 10^4,
+    // x × 103 >> 10 is x / 10 below 100.
+    const uint64_t halves = (x / 10000) | (uint64_t{x % 10000} << 32);
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return (tens | ((pairs - tens * 10) << 8)) | 0x3030303030303030ull;
+  };
+  return eight(static_cast<uint32_t>(n / 100000000)) |
+         (static_cast<unsigned __int128>(eight(static_cast<uint32_t>(n % 100000000))) << 64);
 }
 
 // |value| in decimal: its first 15 significant digits and where the point

@@ -6,6 +6,7 @@
 #include "import/spreadsheet/number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -61,30 +62,38 @@ size_t QuickGeneralNumber(double v, char sep, char* out) {
   uint64_t n = 0;
   int places = 0;
   if (!ShortDecimal(a, n, places)) return 0;
-  // No exponent in this range. The whole part and the fraction are written
-  // each where it stands in the text: a wide copy of digits just written by
-  // narrow stores would wait for them to land.
+  // No exponent in this range. The digits are put in place as whole words
+  // (see SixteenDigitBytes): the fraction after the separator is the same
+  // word moved along.
+  const unsigned __int128 digits = SixteenDigitBytes(n) >> 8;  // 15 digits, then a zero byte
+  // The zeros at the end: the high zero bytes of the digits less '0', where
+  // the 16th byte counts for one. n's first digit is not a zero.
+  constexpr unsigned __int128 kZeros =
+      (static_cast<unsigned __int128>(0x30303030303030ull) << 64) | 0x3030303030303030ull;
+  const unsigned __int128 less = digits ^ kZeros;
+  const uint64_t high = static_cast<uint64_t>(less >> 64), low = static_cast<uint64_t>(less);
+  const int zeros = (high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low)) / 8 - 1;
+  const int count = 15 - zeros;  // significant digits
   if (places >= 15) {
     // Below 1: "0," and zeros before the digits.
     *p++ = '0';
     *p++ = sep;
     std::memset(p, '0', 8);
     p += places - 15;
-    WriteFifteenDigits(n, p);
-    p += 15;
+    std::memcpy(p, &digits, 16);
+    p += count;
   } else {
-    const uint64_t whole = DivideByPowerOfTen(n, places);
-    const int whole_digits = 15 - places;
-    WriteDigitsBackward(whole, p + whole_digits);
-    p += whole_digits;
-    *p++ = sep;
-    std::memset(p, '0', 16);
-    const uint64_t fraction = n - whole * kWholePowersOfTen[places];
-    if (fraction != 0) WriteDigitsBackward(fraction, p + places);
-    p += places;
+    const int whole = 15 - places;
+    std::memcpy(p, &digits, 16);
+    if (count > whole) {
+      p[whole] = sep;
+      const unsigned __int128 fraction = digits >> (8 * whole);
+      std::memcpy(p + whole + 1, &fraction, 16);
+      p += count + 1;
+    } else {
+      p += whole;
+    }
   }
-  while (p[-1] == '0') --p;  // zeros at the end of the fraction
-  if (p[-1] == sep) --p;     // and the separator when nothing is left after it
   return p - out;
 }
 
@@ -656,7 +665,7 @@ size_t QuickSimpleFixed(double value, const SimpleFixed& f, char separator, bool
   // The whole part and the decimals, each written where it stands in the
   // text (see QuickGeneralNumber on why).
   const uint64_t unit = kWholePowersOfTen[f.decimals];
-  const uint64_t whole = units / unit, fraction = units - whole * unit;
+  const uint64_t whole = DivideByPowerOfTen(units, f.decimals), fraction = units - whole * unit;
   const int whole_digits = whole == 0 ? 0 : DigitCount(whole);
   const int width = std::max(whole_digits, f.integer_zeros);
   char* p = out;

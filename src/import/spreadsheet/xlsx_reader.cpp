@@ -485,6 +485,7 @@ class XlsxWorkbook {
     }
     std::string_view text;
     bool closes_value = false;  // its "</v>" ends a value left open before, as it would there
+    bool escaped = false;       // "_x000D_" and the like stand in it
     if (in[i] == '/') {
       if (in.substr(i, 2) != "/>") return false;
       i += 2;
@@ -495,6 +496,7 @@ class XlsxWorkbook {
         const size_t text_start = i;
         while (i < in.size() && in[i] != '<') {
           if (in[i] == '&' || in[i] == '\r') return false;
+          escaped = escaped || in[i] == '_';
           ++i;
         }
         text = in.substr(text_start, i - text_start);
@@ -513,7 +515,7 @@ class XlsxWorkbook {
     if (s) ParseUnsigned(*s, style);
     const uint16_t format = style < xf_formats_.size() ? xf_formats_[style] : 0;
     // A number or a string index has nothing to unescape.
-    if (text.find('_') != std::string_view::npos) {
+    if (escaped) {
       value.clear();
       AppendUnescaped(text, value);
       text = value;
