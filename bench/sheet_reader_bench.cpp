@@ -117,24 +117,17 @@ void WriteCsv(const std::string& path, int rows) {
 
 bool HaveLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
-// LibreOffice converting a file to CSV: the best of a few runs (the first
-// also makes its profile), in seconds; 0 when it wrote nothing.
-double LibreOfficeSeconds(const std::string& path, const std::string& to) {
+// One run of LibreOffice converting a file, in seconds; 0 when it wrote nothing.
+double LibreOfficeOnce(const std::string& path, const std::string& to) {
   const std::string out = WorkDir() + "lo-" + to;
   const std::string command = "soffice -env:UserInstallation=file://" + WorkDir() +
                               "lo-profile --headless --convert-to " + to + " --outdir " + out +
                               " " + path + " >/dev/null 2>&1";
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    fs::remove_all(out);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (fs::is_empty(out)) return 0;
-    if (run > 0) best = std::min(best, s);
-  }
-  return best;
+  fs::remove_all(out);
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return 0;
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return fs::is_empty(out) ? 0 : s;
 }
 
 struct Files {
@@ -147,7 +140,7 @@ const Files& TwentyThousandCells() {
     WriteXlsx(f.xlsx, 200);
     WriteCsv(f.csv, 200);
     // No .xls writer of our own: LibreOffice makes it from the .xlsx when it is there.
-    if (HaveLibreOffice() && LibreOfficeSeconds(f.xlsx, "xls") > 0) {
+    if (HaveLibreOffice() && LibreOfficeOnce(f.xlsx, "xls") > 0) {
       f.xls = WorkDir() + "lo-xls/plan150307.xls";
       fs::copy_file(f.xls, WorkDir() + "plan150307.xls");
       f.xls = WorkDir() + "plan150307.xls";
@@ -182,9 +175,10 @@ BENCHMARK(BM_Xlsx20000Cells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xls20000Cells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv20000Cells)->Unit(benchmark::kMillisecond);
 
-double BestSeconds(const std::string& path, const char* extension) {
+// Our best of `runs` reads, each showing every cell, in seconds.
+double BestSeconds(const std::string& path, const char* extension, int runs) {
   double best = 1e30;
-  for (int run = 0; run < 20; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     const trelvo::SheetRead sheet = trelvo::ReadSpreadsheetFile(path, extension, ',');
     benchmark::DoNotOptimize(ShowAll(sheet));
@@ -192,6 +186,23 @@ double BestSeconds(const std::string& path, const char* extension) {
         best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// Ours and LibreOffice's best, in seconds, taken in turns: four rounds of 50
+// reads of ours and one conversion by LibreOffice (its first conversion, which
+// also makes its profile, not counted), so that neither runs while the other
+// is still busy; LibreOffice's figure is 0 when it is not installed or wrote
+// nothing.
+std::pair<double, double> BestOfBoth(const std::string& path, const char* extension, bool lo) {
+  double ours = 1e30, theirs = lo ? 1e30 : 0;
+  for (int round = 0; round < 4; ++round) {
+    ours = std::min(ours, BestSeconds(path, extension, 50));
+    if (theirs == 0) continue;
+    const double once = LibreOfficeOnce(path, "csv");
+    if (once == 0) theirs = 0;
+    if (round > 0 && once > 0) theirs = std::min(theirs, once);
+  }
+  return {ours, theirs};
 }
 
 // The floor under our .xlsx reader: taking every part's deflated bytes from
@@ -235,17 +246,18 @@ size_t KeptBytes(const std::string& path, const char* extension) {
 void PrintFigures() {
   const Files& f = TwentyThousandCells();
   const bool lo = HaveLibreOffice();
-  std::printf("20 000 cells, read and every cell shown (best of 20 runs):\n");
+  std::printf(
+      "20 000 cells, read and every cell shown (best of 200 runs, taken in turns with "
+      "LibreOffice's 3):\n");
   for (const auto& [path, extension] :
        {std::pair{f.xlsx, ".xlsx"}, std::pair{f.xls, ".xls"}, std::pair{f.csv, ".csv"}}) {
     if (path.empty()) {
       std::printf("  %-5s  no file: LibreOffice is not installed to make it\n", extension);
       continue;
     }
-    const double ours = BestSeconds(path, extension);
+    const auto [ours, theirs] = BestOfBoth(path, extension, lo);
     std::printf("  %-5s  %8.2f ms, file %7.0f KB, sheet keeps %7.0f KB", extension, ours * 1e3,
                 fs::file_size(path) / 1024.0, KeptBytes(path, extension) / 1024.0);
-    const double theirs = lo ? LibreOfficeSeconds(path, "csv") : 0;
     if (theirs > 0) {
       std::printf(", LibreOffice to CSV %.2f s, ratio %.0fx (goal >= 1000x)", theirs,
                   theirs / ours);
