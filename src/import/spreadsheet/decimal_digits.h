@@ -89,24 +89,26 @@ inline uint64_t DivideByPowerOfTen(uint64_t n, int k) {
   return 0;
 }
 
-// The 16 digits of a number below 10^16, zeros in front, as the bytes of a
-// 128-bit word, the first digit in the lowest byte, so that storing the word
-// writes them in order. Worked out in the word's lanes by multiplying, with
-// no division and no branch: most cells of a sheet pass here.
-inline unsigned __int128 SixteenDigitBytes(uint64_t n) {
+// The 8 digits of a number below 10^8, zeros in front, as the bytes of a
+// word, the first digit in the lowest byte, so that storing the word writes
+// them in order. Worked out in the word's lanes by multiplying, with no
+// division and no branch: most cells of a sheet pass here. Two halves of four
+// digits go to 32-bit lanes, then pairs to 16-bit lanes, then digits to
+// bytes; x × 10486 >> 20 is x / 100 below 10^4, x × 103 >> 10 is x / 10 below 100.
+inline uint64_t EightDigitBytes(uint32_t x) {
   static_assert(std::endian::native == std::endian::little);
-  const auto eight = [](uint32_t x) {
-    // Two halves of four digits in 32-bit lanes, then pairs in 16-bit
-    // lanes, then digits in bytes; x × 10486 >> 20 is x / 100 below 10^4,
-    // x × 103 >> 10 is x / 10 below 100.
-    const uint64_t halves = (x / 10000) | (uint64_t{x % 10000} << 32);
-    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
-    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
-    return (tens | ((pairs - tens * 10) << 8)) | 0x3030303030303030ull;
-  };
-  return eight(static_cast<uint32_t>(n / 100000000)) |
-         (static_cast<unsigned __int128>(eight(static_cast<uint32_t>(n % 100000000))) << 64);
+  const uint64_t halves = (x / 10000) | (uint64_t{x % 10000} << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+  const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return (tens | ((pairs - tens * 10) << 8)) | 0x3030303030303030ull;
+}
+
+// The same for the 16 digits of a number below 10^16, in a 128-bit word.
+inline unsigned __int128 SixteenDigitBytes(uint64_t n) {
+  return EightDigitBytes(static_cast<uint32_t>(n / 100000000)) |
+         (static_cast<unsigned __int128>(EightDigitBytes(static_cast<uint32_t>(n % 100000000)))
+          << 64);
 }
 
 // |value| in decimal: its first 15 significant digits and where the point

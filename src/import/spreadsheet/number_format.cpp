@@ -662,14 +662,34 @@ size_t QuickSimpleFixed(double value, const SimpleFixed& f, char separator, bool
   if (f.integer_zeros > 20 || f.decimals > 19 || f.percent > 4 || !(a > 0) ||
       !RoundToUnits(a, f.decimals, units))
     return 0;
-  // The whole part and the decimals, each written where it stands in the
-  // text (see QuickGeneralNumber on why).
-  const uint64_t unit = kWholePowersOfTen[f.decimals];
-  const uint64_t whole = DivideByPowerOfTen(units, f.decimals), fraction = units - whole * unit;
-  const int whole_digits = whole == 0 ? 0 : DigitCount(whole);
+  const int whole_digits = units == 0 ? 0 : std::max(DigitCount(units) - f.decimals, 0);
   const int width = std::max(whole_digits, f.integer_zeros);
   char* p = out;
   if (sign && value < 0 && units != 0) *p++ = '-';
+  const int shown_digits = width + f.decimals;
+  if (units < 100000000 && shown_digits > 0 && shown_digits <= 8 && (!f.grouping || width <= 3)) {
+    // Most cells: eight digits at most, nothing to group; the digits put in
+    // place as whole words (see QuickGeneralNumber), the decimals after the
+    // separator as the same word moved along.
+    const uint64_t digits = EightDigitBytes(static_cast<uint32_t>(units));
+    const uint64_t shown = digits >> (8 * (8 - shown_digits));
+    std::memcpy(p, &shown, 8);
+    p += width;
+    if (f.point) {
+      *p++ = separator;
+      if (f.decimals > 0) {
+        const uint64_t decimals = digits >> (8 * (8 - f.decimals));
+        std::memcpy(p, &decimals, 8);
+        p += f.decimals;
+      }
+    }
+    std::memset(p, '%', 4);
+    return p + f.percent - out;
+  }
+  // The whole part and the decimals, each written where it stands in the
+  // text.
+  const uint64_t unit = kWholePowersOfTen[f.decimals];
+  const uint64_t whole = DivideByPowerOfTen(units, f.decimals), fraction = units - whole * unit;
   if (!f.grouping || width <= 3) {
     std::memset(p, '0', 20);
     if (whole != 0) WriteDigitsBackward(whole, p + width);
