@@ -6,17 +6,16 @@
 #include "import/spreadsheet/number_format.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "import/spreadsheet/decimal_digits.h"
+#include "import/spreadsheet/general_number.h"
+#include "import/spreadsheet/simple_fixed_number.h"
 
 namespace trelvo {
 namespace {
@@ -29,114 +28,10 @@ const char* const kDayShort[] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт",
 const char* const kDayFull[] = {"воскресенье", "понедельник", "вторник", "среда",
                                 "четверг",     "пятница",     "суббота"};
 
-// Appends n with at least `width` digits.
-void AppendPadded(std::string& out, long long n, int width) {
-  char buf[24];
-  const char* end = std::to_chars(buf, buf + sizeof buf, n < 0 ? -n : n).ptr;
-  if (n < 0) out += '-';
-  const int count = static_cast<int>(end - buf);
-  if (count < width) out.append(width - count, '0');
-  out.append(buf, static_cast<size_t>(count));
-}
-
 std::string Padded(long long n, int width) {
   std::string s;
   AppendPadded(s, n, width);
   return s;
-}
-
-// "General" the quick way, for the numbers most cells hold (zero, whole
-// numbers below 10^16, numbers of 10^-5 up to 10^15 that 15 digits give
-// exactly), written into `out` (room for 64 bytes); the length, or 0 for a
-// number that needs the way below.
-size_t QuickGeneralNumber(double v, char sep, char* out) {
-  if (v == 0) {
-    *out = '0';
-    return 1;
-  }
-  char* p = out;
-  if (v < 0) *p++ = '-';
-  const double a = std::fabs(v);
-  if (a < 1e16 && a == std::floor(a))
-    return std::to_chars(p, out + 64, static_cast<uint64_t>(a)).ptr - out;
-  uint64_t n = 0;
-  int places = 0;
-  if (!ShortDecimal(a, n, places)) return 0;
-  // No exponent in this range. The digits are put in place as whole words
-  // (see SixteenDigitBytes): the fraction after the separator is the same
-  // word moved along.
-  const unsigned __int128 digits = SixteenDigitBytes(n) >> 8;  // 15 digits, then a zero byte
-  // The zeros at the end: the high zero bytes of the digits less '0', where
-  // the 16th byte counts for one. n's first digit is not a zero.
-  constexpr unsigned __int128 kZeros =
-      (static_cast<unsigned __int128>(0x30303030303030ull) << 64) | 0x3030303030303030ull;
-  const unsigned __int128 less = digits ^ kZeros;
-  const uint64_t high = static_cast<uint64_t>(less >> 64), low = static_cast<uint64_t>(less);
-  const int zeros = (high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low)) / 8 - 1;
-  const int count = 15 - zeros;  // significant digits
-  if (places >= 15) {
-    // Below 1: "0," and zeros before the digits.
-    *p++ = '0';
-    *p++ = sep;
-    std::memset(p, '0', 8);
-    p += places - 15;
-    std::memcpy(p, &digits, 16);
-    p += count;
-  } else {
-    const int whole = 15 - places;
-    std::memcpy(p, &digits, 16);
-    if (count > whole) {
-      p[whole] = sep;
-      const unsigned __int128 fraction = digits >> (8 * whole);
-      std::memcpy(p + whole + 1, &fraction, 16);
-      p += count + 1;
-    } else {
-      p += whole;
-    }
-  }
-  return p - out;
-}
-
-// "General": 15 significant digits, whole numbers below 10^16 in full, an
-// exponent only for magnitudes of 10^16 and more or below 10^-9.
-std::string GeneralNumber(double v, char sep) {
-  char buf[64];
-  if (const size_t length = QuickGeneralNumber(v, sep, buf)) return std::string(buf, length);
-  if (!std::isfinite(v)) return "0";
-  char* p = buf;
-  if (v < 0) *p++ = '-';
-  const double a = std::fabs(v);
-  const Decimal15 d = ToDecimal15(a);
-  int count = 15;
-  while (count > 1 && d.digits[count - 1] == '0') --count;
-  const char* digits = d.digits;
-  const int exponent = d.point - 1;
-  if (exponent >= 16 || exponent < -9) {
-    *p++ = digits[0];
-    if (count > 1) {
-      *p++ = sep;
-      p = std::copy(digits + 1, digits + count, p);
-    }
-    *p++ = 'E';
-    *p++ = exponent < 0 ? '-' : '+';
-    std::string out(buf, p);
-    AppendPadded(out, std::abs(exponent), exponent < 0 ? 2 : 3);
-    return out;
-  }
-  if (d.point <= 0) {
-    *p++ = '0';
-    *p++ = sep;
-    p = std::fill_n(p, -d.point, '0');
-    p = std::copy(digits, digits + count, p);
-  } else if (count <= d.point) {
-    p = std::copy(digits, digits + count, p);
-    p = std::fill_n(p, d.point - count, '0');
-  } else {
-    p = std::copy(digits, digits + d.point, p);
-    *p++ = sep;
-    p = std::copy(digits + d.point, digits + count, p);
-  }
-  return std::string(buf, p);
 }
 
 enum class Tok {
@@ -608,18 +503,6 @@ std::string_view BuiltinNumberFormat(int id) {
 
 namespace {
 
-// A section of a code, tokenized once.
-// The fixed formats schedules use most ("0", "0.00", "#,##0.00", "0%"):
-// digit places, grouping, decimals of "0" and percent signs at the end, with
-// nothing else in the section. Shown without walking the tokens.
-struct SimpleFixed {
-  int integer_zeros = 0;
-  int decimals = 0;
-  int percent = 0;
-  bool point = false;
-  bool grouping = false;
-};
-
 std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
   SimpleFixed f;
   size_t k = 0;
@@ -649,104 +532,6 @@ std::optional<SimpleFixed> AsSimpleFixed(const std::vector<Token>& tokens) {
   for (; k < tokens.size() && tokens[k].kind == Tok::kPercent; ++k) ++f.percent;
   if (k != tokens.size()) return std::nullopt;
   return f;
-}
-
-// What FormatFixed gives for such a section, with the sign in front when the
-// number is negative and shows a digit other than zero, the quick way for
-// numbers of ordinary size (see RoundToUnits), written into `out` (room for
-// 96 bytes); the length, or 0 for a number that needs the way below.
-size_t QuickSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign, char* out) {
-  double a = std::fabs(value);
-  for (int k = 0; k < f.percent; ++k) a *= 100;
-  uint64_t units = 0;
-  if (f.integer_zeros > 20 || f.decimals > 19 || f.percent > 4 || !(a > 0) ||
-      !RoundToUnits(a, f.decimals, units))
-    return 0;
-  const int whole_digits = units == 0 ? 0 : std::max(DigitCount(units) - f.decimals, 0);
-  const int width = std::max(whole_digits, f.integer_zeros);
-  char* p = out;
-  if (sign && value < 0 && units != 0) *p++ = '-';
-  const int shown_digits = width + f.decimals;
-  if (units < 100000000 && shown_digits > 0 && shown_digits <= 8 && (!f.grouping || width <= 3)) {
-    // Most cells: eight digits at most, nothing to group; the digits put in
-    // place as whole words (see QuickGeneralNumber), the decimals after the
-    // separator as the same word moved along.
-    const uint64_t digits = EightDigitBytes(static_cast<uint32_t>(units));
-    const uint64_t shown = digits >> (8 * (8 - shown_digits));
-    std::memcpy(p, &shown, 8);
-    p += width;
-    if (f.point) {
-      *p++ = separator;
-      if (f.decimals > 0) {
-        const uint64_t decimals = digits >> (8 * (8 - f.decimals));
-        std::memcpy(p, &decimals, 8);
-        p += f.decimals;
-      }
-    }
-    std::memset(p, '%', 4);
-    return p + f.percent - out;
-  }
-  // The whole part and the decimals, each written where it stands in the
-  // text.
-  const uint64_t unit = kWholePowersOfTen[f.decimals];
-  const uint64_t whole = DivideByPowerOfTen(units, f.decimals), fraction = units - whole * unit;
-  if (!f.grouping || width <= 3) {
-    std::memset(p, '0', 20);
-    if (whole != 0) WriteDigitsBackward(whole, p + width);
-    p += width;
-  } else {
-    char digits[24];
-    std::memset(digits, '0', sizeof digits);
-    WriteDigitsBackward(whole, digits + sizeof digits);
-    const char* digit = digits + sizeof digits - width;
-    for (int i = 0; i < width; ++i) {
-      if (i > 0 && (width - i) % 3 == 0) {
-        static_assert(kGroupSeparator.size() == 2);
-        std::memcpy(p, kGroupSeparator.data(), 2);
-        p += 2;
-      }
-      *p++ = *digit++;
-    }
-  }
-  if (f.point) {
-    *p++ = separator;
-    std::memset(p, '0', 24);
-    if (fraction != 0) WriteDigitsBackward(fraction, p + f.decimals);
-    p += f.decimals;
-  }
-  std::memset(p, '%', 4);
-  p += f.percent;
-  return p - out;
-}
-
-std::string ShowSimpleFixed(double value, const SimpleFixed& f, char separator, bool sign) {
-  char quick[NumberFormat::kQuickRoom];
-  if (const size_t length = QuickSimpleFixed(value, f, separator, sign, quick))
-    return std::string(quick, length);
-  double a = std::fabs(value);
-  for (int k = 0; k < f.percent; ++k) a *= 100;
-  RoundedDigits r;
-  if (a > 0 && std::isfinite(a)) r = RoundDigits(a, f.decimals);
-  const int integer_digits = r.count > 0 ? std::max(r.point, 0) : 0;
-  const int width = std::max(integer_digits, f.integer_zeros);
-  // Written into a buffer on the stack when it fits, the string made once.
-  const size_t longest = static_cast<size_t>(width) * 3 + f.decimals + f.percent + 2;
-  char stack[96];
-  std::string heap(longest > sizeof stack ? longest : 0, '\0');
-  char* const start = longest > sizeof stack ? heap.data() : stack;
-  char* p = start;
-  if (sign && value < 0 && r.count > 0) *p++ = '-';
-  for (int i = 0; i < width; ++i) {
-    if (f.grouping && i > 0 && (width - i) % 3 == 0)
-      p = std::copy(kGroupSeparator.begin(), kGroupSeparator.end(), p);
-    *p++ = r.At(i - (width - integer_digits));
-  }
-  if (f.point) {
-    *p++ = separator;
-    for (int i = 0; i < f.decimals; ++i) *p++ = r.At(r.point + i);
-  }
-  p = std::fill_n(p, f.percent, '%');
-  return std::string(start, p);
 }
 
 struct ParsedSection {
