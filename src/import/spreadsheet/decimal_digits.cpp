@@ -7,18 +7,6 @@
 #include <cstring>
 
 namespace trelvo {
-namespace {
-
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int k = 0; k < 100; ++k) {
-    pairs[2 * k] = static_cast<char>('0' + k / 10);
-    pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
-  }
-  return pairs;
-}();
-
-}  // namespace
 
 // A number of ordinary size that some decimal of at most 15 significant
 // digits reads back as exactly: that decimal, as n × 10^-places with n of 15
@@ -40,45 +28,6 @@ bool ShortDecimal(double a, uint64_t& n, int& places) {
   const double scaled = (a * kPowersOfTen[places] + kTwoTo52) - kTwoTo52;
   n = static_cast<uint64_t>(scaled);
   return n >= 100000000000000u && n <= 999999999999999u && scaled / kPowersOfTen[places] == a;
-}
-
-namespace {
-
-// Eight digits of a number below 10^8, zeros in front, two at a time.
-void WriteEightDigits(uint32_t n, char* out) {
-  for (int k = 3; k >= 0; --k, n /= 100) std::memcpy(out + 2 * k, &kDigitPairs[2 * (n % 100)], 2);
-}
-
-}  // namespace
-
-void WriteFifteenDigits(uint64_t n, char* out) {
-  // The two halves in 32 bits, so that their steps run side by side.
-  uint32_t high = static_cast<uint32_t>(n / 100000000);  // 7 digits
-  WriteEightDigits(static_cast<uint32_t>(n % 100000000), out + 7);
-  for (int k = 2; k >= 0; --k, high /= 100)
-    std::memcpy(out + 1 + 2 * k, &kDigitPairs[2 * (high % 100)], 2);
-  out[0] = static_cast<char>('0' + high);
-}
-
-char* WriteDigitsBackward(uint64_t n, char* end) {
-  while (n >= 100000000) {
-    end -= 8;
-    WriteEightDigits(static_cast<uint32_t>(n % 100000000), end);
-    n /= 100000000;
-  }
-  uint32_t small = static_cast<uint32_t>(n);
-  while (small >= 100) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (small % 100)], 2);
-    small /= 100;
-  }
-  if (small >= 10) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * small], 2);
-  } else {
-    *--end = static_cast<char>('0' + small);
-  }
-  return end;
 }
 
 bool RoundToUnits(double a, int decimals, uint64_t& units) {
@@ -109,8 +58,7 @@ bool RoundToUnits(double a, int decimals, uint64_t& units) {
     units = 0;  // n is below 10^15, so below half a unit
   } else {
     const uint64_t unit = kWholePowersOfTen[cut];
-    const uint64_t kept = DivideByPowerOfTen(n, cut);
-    units = kept + (n - kept * unit >= unit / 2 ? 1 : 0);
+    units = n / unit + (n % unit >= unit / 2 ? 1 : 0);
   }
   return true;
 }
@@ -120,7 +68,8 @@ Decimal15 ToDecimal15(double a) {
   uint64_t n = 0;
   int places = 0;
   if (ShortDecimal(a, n, places)) {
-    WriteFifteenDigits(n, d.digits);
+    const unsigned __int128 digits = SixteenDigitBytes(n) >> 8;  // n has 15 digits
+    std::memcpy(d.digits, &digits, 15);
     d.point = 15 - places;
     return d;
   }

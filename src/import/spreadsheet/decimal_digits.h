@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -18,75 +19,28 @@ inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // n × 10^-places with n of 15 digits. False for any other number.
 bool ShortDecimal(double a, uint64_t& n, int& places);
 
-// The 15 digits of a number below 10^15, zeros in front.
-void WriteFifteenDigits(uint64_t n, char* out);
-
-// The decimal digits of n, written so that they end at `end`; where they start.
-char* WriteDigitsBackward(uint64_t n, char* end);
-
 // |value| (positive) rounded as RoundDigits does to the given places, as a
 // whole number of units of the last place, the quick way: for results below
 // 10^13, and for the numbers ShortDecimal takes with results below 10^19.
 // False otherwise.
 bool RoundToUnits(double a, int decimals, uint64_t& units);
 
-inline constexpr uint64_t kWholePowersOfTen[] = {1ull,
-                                                 10ull,
-                                                 100ull,
-                                                 1000ull,
-                                                 10000ull,
-                                                 100000ull,
-                                                 1000000ull,
-                                                 10000000ull,
-                                                 100000000ull,
-                                                 1000000000ull,
-                                                 10000000000ull,
-                                                 100000000000ull,
-                                                 1000000000000ull,
-                                                 10000000000000ull,
-                                                 100000000000000ull,
-                                                 1000000000000000ull,
-                                                 10000000000000000ull,
-                                                 100000000000000000ull,
-                                                 1000000000000000000ull,
-                                                 10000000000000000000ull};
+// 10^0 up to 10^19, all the powers of ten in 64 bits.
+inline constexpr auto kWholePowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // The number of decimal digits of n (none for 0).
 inline int DigitCount(uint64_t n) {
   // log10(2) ≈ 1233 / 4096 gives the count or one less.
   const int guess = (std::bit_width(n) * 1233) >> 12;
   return guess + (n >= kWholePowersOfTen[guess] ? 1 : 0);
-}
-
-// n / 10^k for k of 0 to 19, by multiplying: a division by a power of ten
-// known only at run time takes several times longer.
-inline uint64_t DivideByPowerOfTen(uint64_t n, int k) {
-  switch (k) {
-#define TRELVO_DIVIDE_CASE(K) \
-  case K: return n / kWholePowersOfTen[K];
-    TRELVO_DIVIDE_CASE(0)
-    TRELVO_DIVIDE_CASE(1)
-    TRELVO_DIVIDE_CASE(2)
-    TRELVO_DIVIDE_CASE(3)
-    TRELVO_DIVIDE_CASE(4)
-    TRELVO_DIVIDE_CASE(5)
-    TRELVO_DIVIDE_CASE(6)
-    TRELVO_DIVIDE_CASE(7)
-    TRELVO_DIVIDE_CASE(8)
-    TRELVO_DIVIDE_CASE(9)
-    TRELVO_DIVIDE_CASE(10)
-    TRELVO_DIVIDE_CASE(11)
-    TRELVO_DIVIDE_CASE(12)
-    TRELVO_DIVIDE_CASE(13)
-    TRELVO_DIVIDE_CASE(14)
-    TRELVO_DIVIDE_CASE(15)
-    TRELVO_DIVIDE_CASE(16)
-    TRELVO_DIVIDE_CASE(17)
-    TRELVO_DIVIDE_CASE(18)
-    TRELVO_DIVIDE_CASE(19)
-#undef TRELVO_DIVIDE_CASE
-  }
-  return 0;
 }
 
 // The 8 digits of a number below 10^8, zeros in front, as the bytes of a

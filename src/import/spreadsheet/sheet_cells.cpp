@@ -41,11 +41,9 @@ void SheetCells::Add(uint32_t row, uint32_t column, double number, uint16_t form
   if (row == 0 || row > kMaxRow || column == 0 || column > kMaxColumn)
     throw SheetError("ячейка вне листа (строка " + std::to_string(row) + ", столбец " +
                      std::to_string(column) + ")");
-  if (!cells_.empty()) {
-    const Cell& last = cells_.back();
-    if (row < last.row || (row == last.row && column <= last.column)) sorted_ = false;
-  }
-  cells_.push_back(Make(row, column, number, format, kind));
+  const Cell cell = Make(row, column, number, format, kind);
+  if (!cells_.empty() && !Before(cells_.back(), cell)) sorted_ = false;
+  cells_.push_back(cell);
 }
 
 void SheetCells::AddNumber(uint32_t row, uint32_t column, double value, uint16_t format) {
@@ -68,15 +66,12 @@ void SheetCells::AddError(uint32_t row, uint32_t column, uint32_t string_id) {
 
 void SheetCells::Finish() {
   if (sorted_) return;
-  auto before = [](const Cell& a, const Cell& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  };
-  std::stable_sort(cells_.begin(), cells_.end(), before);
+  std::stable_sort(cells_.begin(), cells_.end(), Before);
   // Of cells at the same place the last one written stays.
   std::vector<Cell> unique;
   unique.reserve(cells_.size());
   for (const Cell& c : cells_) {
-    if (!unique.empty() && !before(unique.back(), c)) {
+    if (!unique.empty() && !Before(unique.back(), c)) {
       unique.back() = c;
     } else {
       unique.push_back(c);
@@ -107,12 +102,8 @@ void SheetCells::Append(SheetCells&& fork) {
     sorted_ = fork.sorted_;
     return;
   }
-  if (!fork.cells_.empty() && !cells_.empty()) {
-    const Cell& last = cells_.back();
-    const Cell& next = fork.cells_.front();
-    if (next.row < last.row || (next.row == last.row && next.column <= last.column))
-      sorted_ = false;
-  }
+  if (!fork.cells_.empty() && !cells_.empty() && !Before(cells_.back(), fork.cells_.front()))
+    sorted_ = false;
   sorted_ = sorted_ && fork.sorted_;
   cells_.reserve(cells_.size() + fork.cells_.size());
   for (Cell c : fork.cells_) {
@@ -134,15 +125,23 @@ std::string SheetCells::Text(uint32_t row, uint32_t column) const {
         return c.row != key.first ? c.row < key.first : c.column < key.second;
       });
   if (found == cells_.end() || found->row != row || found->column != column) return {};
-  return TextOf(*found);
+  char quick[NumberFormat::kQuickRoom];
+  std::string spill;
+  return std::string(TextView(*found, quick, spill));
 }
 
-std::string SheetCells::TextOf(const Cell& cell) const {
+std::string_view SheetCells::TextView(const Cell& cell, char* quick, std::string& spill) const {
   switch (cell.kind()) {
-    case Kind::kNumber: return formats_[cell.format()].Show(cell.number, display);
+    case Kind::kNumber: {
+      const NumberFormat& format = formats_[cell.format()];
+      if (const size_t length = format.ShowQuick(cell.number, display, quick))
+        return std::string_view(quick, length);
+      spill = format.Show(cell.number, display);
+      return spill;
+    }
     case Kind::kBoolean: return cell.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
     case Kind::kString:
-    case Kind::kError: return std::string(String(static_cast<uint32_t>(cell.number)));
+    case Kind::kError: return String(static_cast<uint32_t>(cell.number));
   }
   return {};
 }

@@ -59,19 +59,8 @@ class SheetCells {
   template <typename Visit>
   void ForEachText(Visit&& visit) const {
     char quick[NumberFormat::kQuickRoom];
-    for (const Cell& c : cells_) {
-      if (c.kind() == Kind::kNumber) {
-        if (const size_t length = formats_[c.format()].ShowQuick(c.number, display, quick)) {
-          visit(c.row, c.column, std::string_view(quick, length));
-          continue;
-        }
-      } else if (c.kind() != Kind::kBoolean) {
-        visit(c.row, c.column, String(static_cast<uint32_t>(c.number)));
-        continue;
-      }
-      const std::string text = TextOf(c);
-      visit(c.row, c.column, std::string_view(text));
-    }
+    std::string spill;
+    for (const Cell& c : cells_) visit(c.row, c.column, TextView(c, quick, spill));
   }
 
   NumberDisplay display;
@@ -93,7 +82,13 @@ class SheetCells {
   }
   void Add(uint32_t row, uint32_t column, double number, uint16_t format, Kind kind);
   std::string_view String(uint32_t id) const;
-  std::string TextOf(const Cell& cell) const;
+  // In row then column order.
+  static bool Before(const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  }
+  // The text the cell shows: in `quick` (NumberFormat::kQuickRoom bytes) for
+  // the usual numbers, in the pool for strings, else in `spill`.
+  std::string_view TextView(const Cell& cell, char* quick, std::string& spill) const;
 
   std::vector<Cell> cells_;
   std::string pool_;
